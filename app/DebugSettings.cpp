@@ -1,0 +1,35 @@
+#include "app/DebugSettings.h"
+
+#include <atomic>
+
+#include "app/DocumentsPath.h"
+#include "platform/IniFile.h"
+#include "platform/TextCodec.h"
+
+namespace norvik {
+namespace {
+
+std::atomic<bool> testModeSeen{false};
+
+}  // namespace
+
+std::wstring DebugSettingsPath() {
+    return GetDocumentsPath(L"", L"QixDebugConfig.ini", true);
+}
+
+int ReadDebugSetting(const char* key) {
+    const std::string path = ToNarrow(DebugSettingsPath());
+    if (!FileExists(path)) {
+        return 0;
+    }
+    return ReadIniInteger(path, "root", key, 0);
+}
+
+bool IsTestMode() {
+    if (!testModeSeen.load() && ReadDebugSetting("setup_test_mode") == 1) {
+        testModeSeen.store(true);
+    }
+    return testModeSeen.load();
+}
+
+}  // namespace norvik

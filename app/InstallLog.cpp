@@ -1,0 +1,83 @@
+#include "app/InstallLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+#include "system/JFile.h"
+
+namespace norvik {
+namespace {
+
+constexpr std::size_t kMessageBufferSize = 13000;
+constexpr char kSeparator[] = "\n\n----------------------------------------\n";
+constexpr char kInitLine[] = "00:00:00 : Init Log OK.\n";
+
+}  // namespace
+
+std::uint32_t CurrentTick() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                              static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(milliseconds);
+}
+
+std::string ElapsedPrefix(std::uint32_t startTick, std::uint32_t nowTick) {
+    const std::uint32_t seconds = (nowTick - startTick) / 1000u;
+    char prefix[48];
+    std::snprintf(prefix, sizeof prefix, "%02u:%02u:%02u : ", seconds / 3600u,
+                  (seconds % 3600u) / 60u, seconds % 60u);
+    return prefix;
+}
+
+int ILog::Open(const std::wstring& path) {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    path_ = path;
+    startTick_ = CurrentTick();
+    JFile file;
+    if (file.Open(path_, JFILE_WRITE | JFILE_READ | JFILE_TEXT)) {
+        file.Seek(0, SEEK_END);
+        file.Write(kSeparator, sizeof kSeparator - 1);
+        file.Write(kInitLine, sizeof kInitLine - 1);
+        file.Close();
+    }
+    return 1;
+}
+
+void ILog::SetLogCallback(LogCallback callback) {
+    callback_.store(callback);
+}
+
+void ILog::Write(const char* message) {
+    {
+        std::lock_guard<std::mutex> lock(writeMutex_);
+        JFile file;
+        if (!path_.empty() && file.Open(path_, JFILE_WRITE | JFILE_READ | JFILE_TEXT)) {
+            file.Seek(0, SEEK_END);
+            const std::string line = ElapsedPrefix(startTick_, CurrentTick()) + message + "\n";
+            file.Write(line.data(), static_cast<int>(line.size()));
+            file.Close();
+        }
+    }
+    if (LogCallback callback = callback_.load()) {
+        callback(message);
+    }
+}
+
+ILog& GetLog() {
+    // Never destroyed: threads may still log while the process ends.
+    static ILog* log = new ILog;
+    return *log;
+}
+
+void LogLine(const char* format, ...) {
+    char message[kMessageBufferSize];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    GetLog().Write(message);
+}
+
+}  // namespace norvik

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/ProductInfoBase.h"
+
+namespace norvik {
+
+// The 64-bit build of the product.
+class ProductInfoQixX64 : public ProductInfoBase {
+  public:
+    ProductInfoQixX64();
+};
+
+}  // namespace norvik

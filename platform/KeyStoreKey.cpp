@@ -1,0 +1,388 @@
+#include "platform/KeyStoreKey.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "platform/DesktopUser.h"
+#include "platform/StatusCodes.h"
+#include "platform/TextCodec.h"
+#include "platform/UserFolders.h"
+
+namespace norvik {
+namespace {
+
+constexpr char kValuesFileName[] = ".values";
+
+struct NamedValue {
+    std::string name;
+    RegistryValue value;
+};
+
+// Read-modify-write of a values file is one step for all threads of the process.
+std::mutex& ValuesFileMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+bool IsAcceptableKeyName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\0", 2)) == std::string::npos &&
+           !SameName(name, kValuesFileName);
+}
+
+bool SplitSubKey(const std::string& subKey, std::vector<std::string>& names) {
+    std::string rest = subKey;
+    if (!rest.empty() && rest.back() == '\\') {
+        rest.pop_back();
+    }
+    if (rest.empty()) {
+        return true;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = rest.find('\\', start);
+        std::string name = rest.substr(start, end == std::string::npos ? end : end - start);
+        if (!IsAcceptableKeyName(name)) {
+            return false;
+        }
+        names.push_back(std::move(name));
+        if (end == std::string::npos) {
+            return true;
+        }
+        start = end + 1;
+    }
+}
+
+bool IsRealFolder(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The existing child folder whose name matches without regard to case, if any.
+std::string FindChildFolder(const std::string& parent, const std::string& name) {
+    if (IsRealFolder(parent + "/" + name)) {
+        return name;
+    }
+    DIR* listing = opendir(parent.c_str());
+    if (listing == nullptr) {
+        return {};
+    }
+    std::string found;
+    while (const dirent* entry = readdir(listing)) {
+        if (SameName(entry->d_name, name) && IsRealFolder(parent + "/" + entry->d_name)) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(listing);
+    return found;
+}
+
+std::int32_t StatusFromErrno(int error) {
+    return error == EACCES || error == EPERM || error == EROFS ? ERROR_ACCESS_DENIED
+                                                               : ERROR_FILE_NOT_FOUND;
+}
+
+std::int32_t MakeFolderTree(const std::string& path) {
+    std::size_t slash = 0;
+    while ((slash = path.find('/', slash + 1)) != std::string::npos) {
+        const std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0755) == 0) {
+            HandToDesktopUser(part);
+        }
+    }
+    if (mkdir(path.c_str(), 0755) == 0) {
+        HandToDesktopUser(path);
+    } else if (errno != EEXIST) {
+        return StatusFromErrno(errno);
+    }
+    return IsRealFolder(path) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+bool IsTextValue(const RegistryValue& value) {
+    if ((value.type != REG_SZ && value.type != REG_EXPAND_SZ) || value.data.empty() ||
+        value.data.back() != 0) {
+        return false;
+    }
+    const std::string text(value.data.begin(), value.data.end() - 1);
+    return text.find('\0') == std::string::npos && ToNarrow(ToWide(text)) == text;
+}
+
+std::string ToHex(const std::vector<unsigned char>& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
+bool FromHex(const std::string& hex, std::vector<unsigned char>& bytes) {
+    if (hex.size() % 2 != 0) {
+        return false;
+    }
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]);
+        const int low = digit(hex[i + 1]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        bytes.push_back(static_cast<unsigned char>(high * 16 + low));
+    }
+    return true;
+}
+
+nlohmann::json ValueToJson(const NamedValue& entry) {
+    nlohmann::json json = {{"name", entry.name}, {"type", entry.value.type}};
+    const std::vector<unsigned char>& data = entry.value.data;
+    if (IsTextValue(entry.value)) {
+        json["text"] = std::string(data.begin(), data.end() - 1);
+    } else if (entry.value.type == REG_DWORD && data.size() == 4) {
+        std::uint32_t number = 0;
+        std::copy(data.begin(), data.end(), reinterpret_cast<unsigned char*>(&number));
+        json["dword"] = number;
+    } else {
+        json["hex"] = ToHex(data);
+    }
+    return json;
+}
+
+bool ValueFromJson(const nlohmann::json& json, NamedValue& entry) {
+    if (!json.is_object() || !json.contains("name") || !json["name"].is_string() ||
+        !json.contains("type") || !json["type"].is_number_unsigned()) {
+        return false;
+    }
+    entry.name = json["name"].get<std::string>();
+    entry.value.type = json["type"].get<std::uint32_t>();
+    entry.value.data.clear();
+    if (json.contains("text") && json["text"].is_string()) {
+        const std::string text = json["text"].get<std::string>();
+        entry.value.data.assign(text.begin(), text.end());
+        entry.value.data.push_back(0);
+        return true;
+    }
+    if (json.contains("dword") && json["dword"].is_number_unsigned()) {
+        const auto number = json["dword"].get<std::uint32_t>();
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&number);
+        entry.value.data.assign(bytes, bytes + 4);
+        return true;
+    }
+    return json.contains("hex") && json["hex"].is_string() &&
+           FromHex(json["hex"].get<std::string>(), entry.value.data);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::string content;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return content;
+    }
+    char buffer[8192];
+    ssize_t count = 0;
+    while ((count = read(fd, buffer, sizeof buffer)) > 0) {
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(fd);
+    return content;
+}
+
+// A missing or unreadable values file is a key without values.
+std::vector<NamedValue> ReadValues(const std::string& folder) {
+    std::vector<NamedValue> values;
+    const nlohmann::json json =
+        nlohmann::json::parse(ReadWholeFile(folder + "/" + kValuesFileName), nullptr, false);
+    if (json.is_discarded() || !json.is_object() || !json.contains("values") ||
+        !json["values"].is_array()) {
+        return values;
+    }
+    for (const nlohmann::json& item : json["values"]) {
+        NamedValue entry;
+        if (ValueFromJson(item, entry)) {
+            values.push_back(std::move(entry));
+        }
+    }
+    return values;
+}
+
+bool WriteAll(int fd, const std::string& content) {
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t count = write(fd, content.data() + written, content.size() - written);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+std::int32_t ReplaceValuesFile(const std::string& folder, const std::vector<NamedValue>& values) {
+    nlohmann::json json = {{"values", nlohmann::json::array()}};
+    for (const NamedValue& entry : values) {
+        json["values"].push_back(ValueToJson(entry));
+    }
+    const std::string content = json.dump(1) + "\n";
+    std::string temporary = folder + "/" + kValuesFileName + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return StatusFromErrno(errno);
+    }
+    const bool written = WriteAll(fd, content) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    const std::string target = folder + "/" + kValuesFileName;
+    if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        return StatusFromErrno(error);
+    }
+    HandToDesktopUser(target);
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        fsync(folderFd);
+        close(folderFd);
+    }
+    return ERROR_SUCCESS;
+}
+
+std::vector<std::string> SortedSubKeys(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (IsAcceptableKeyName(name) && IsRealFolder(folder + "/" + name)) {
+            names.push_back(name);
+        }
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
+    return names;
+}
+
+}  // namespace
+
+std::string KeyStoreKey::RootFolder(RegistryRoot root) {
+    return root == RegistryRoot::LocalMachine ? UnderSystemRoot("/var/lib/norvik-setup/registry")
+                                              : ConfigHomeFolder() + "/norvik-setup/registry";
+}
+
+std::int32_t KeyStoreKey::CreateOrOpen(RegistryRoot root, const std::string& subKey,
+                                       KeyStoreKey& key) {
+    key.Close();
+    std::vector<std::string> names;
+    if (!SplitSubKey(subKey, names)) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    std::string folder = RootFolder(root);
+    if (const std::int32_t status = MakeFolderTree(folder); status != ERROR_SUCCESS) {
+        return status;
+    }
+    for (const std::string& name : names) {
+        const std::string existing = FindChildFolder(folder, name);
+        folder += "/" + (existing.empty() ? name : existing);
+        if (existing.empty()) {
+            if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+                return StatusFromErrno(errno);
+            }
+            HandToDesktopUser(folder);
+        }
+        if (!IsRealFolder(folder)) {
+            return ERROR_ACCESS_DENIED;
+        }
+    }
+    key.folder_ = folder;
+    return ERROR_SUCCESS;
+}
+
+std::int32_t KeyStoreKey::QueryValue(const std::string& name, RegistryValue& value) const {
+    if (!IsOpen()) {
+        return ERROR_INVALID_HANDLE;
+    }
+    std::lock_guard<std::mutex> lock(ValuesFileMutex());
+    for (NamedValue& entry : ReadValues(folder_)) {
+        if (SameName(entry.name, name)) {
+            value = std::move(entry.value);
+            return ERROR_SUCCESS;
+        }
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+std::int32_t KeyStoreKey::SetValue(const std::string& name, const RegistryValue& value) const {
+    if (!IsOpen()) {
+        return ERROR_INVALID_HANDLE;
+    }
+    std::lock_guard<std::mutex> lock(ValuesFileMutex());
+    std::vector<NamedValue> values = ReadValues(folder_);
+    auto existing = std::find_if(values.begin(), values.end(), [&](const NamedValue& entry) {
+        return SameName(entry.name, name);
+    });
+    if (existing != values.end()) {
+        existing->value = value;
+    } else {
+        values.push_back({name, value});
+    }
+    return ReplaceValuesFile(folder_, values);
+}
+
+std::int32_t KeyStoreKey::EnumSubKey(std::uint32_t index, std::string& name) const {
+    if (!IsOpen()) {
+        return ERROR_INVALID_HANDLE;
+    }
+    const std::vector<std::string> names = SortedSubKeys(folder_);
+    if (index >= names.size()) {
+        return ERROR_NO_MORE_ITEMS;
+    }
+    name = names[index];
+    return ERROR_SUCCESS;
+}
+
+std::int32_t KeyStoreKey::QueryInfo(RegistryKeyInfo& info) const {
+    if (!IsOpen()) {
+        return ERROR_INVALID_HANDLE;
+    }
+    info = RegistryKeyInfo{};
+    for (const std::string& name : SortedSubKeys(folder_)) {
+        ++info.subKeyCount;
+        info.longestSubKeyName =
+            std::max(info.longestSubKeyName, static_cast<std::uint32_t>(name.size()));
+    }
+    std::lock_guard<std::mutex> lock(ValuesFileMutex());
+    for (const NamedValue& entry : ReadValues(folder_)) {
+        ++info.valueCount;
+        info.longestValueName =
+            std::max(info.longestValueName, static_cast<std::uint32_t>(entry.name.size()));
+        info.longestValueData =
+            std::max(info.longestValueData, static_cast<std::uint32_t>(entry.value.data.size()));
+    }
+    return ERROR_SUCCESS;
+}
+
+}  // namespace norvik

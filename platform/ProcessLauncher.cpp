@@ -1,0 +1,147 @@
+#include "platform/ProcessLauncher.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "platform/DesktopUser.h"
+
+extern char** environ;
+
+namespace norvik {
+namespace {
+
+struct ChildPlan {
+    std::vector<std::string> argumentTexts;
+    std::vector<std::string> environmentTexts;
+    std::vector<gid_t> groups;
+    std::optional<DesktopUser> user;
+};
+
+std::vector<char*> PointersOf(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::vector<std::string> EnvironmentFor(const std::optional<DesktopUser>& user) {
+    std::vector<std::string> texts;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        if (user && (name == "HOME" || name == "USER" || name == "LOGNAME" || name == "SUDO_UID" ||
+                     name == "SUDO_GID" || name == "SUDO_USER" || name == "SUDO_COMMAND" ||
+                     name == "PKEXEC_UID")) {
+            continue;
+        }
+        texts.push_back(text);
+    }
+    if (user) {
+        texts.push_back("HOME=" + user->home);
+        texts.push_back("USER=" + user->name);
+        texts.push_back("LOGNAME=" + user->name);
+    }
+    return texts;
+}
+
+std::vector<gid_t> GroupsOf(const DesktopUser& user) {
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    if (getgrouplist(user.name.c_str(), user.gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count));
+        getgrouplist(user.name.c_str(), user.gid, groups.data(), &count);
+    }
+    groups.resize(static_cast<std::size_t>(count));
+    return groups;
+}
+
+// Runs in the forked child: only system calls from here on.
+[[noreturn]] void BecomeProgram(const std::string& program, char** arguments, char** environment,
+                                const std::string& workingFolder, const ChildPlan& plan,
+                                int errorPipe) {
+    const int input = open("/dev/null", O_RDONLY);
+    if (input >= 0) {
+        dup2(input, STDIN_FILENO);
+    }
+    bool ready = true;
+    if (plan.user) {
+        ready = setgroups(plan.groups.size(), plan.groups.data()) == 0 &&
+                setgid(plan.user->gid) == 0 && setuid(plan.user->uid) == 0;
+    }
+    if (ready && !workingFolder.empty()) {
+        ready = chdir(workingFolder.c_str()) == 0;
+    }
+    if (ready) {
+        execve(program.c_str(), arguments, environment);
+    }
+    const int error = errno;
+    (void)!write(errorPipe, &error, sizeof error);
+    _exit(127);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitParameters(const std::string& parameters) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while ((start = parameters.find_first_not_of(' ', start)) != std::string::npos) {
+        const std::size_t end = parameters.find(' ', start);
+        words.push_back(parameters.substr(start, end == std::string::npos ? end : end - start));
+        start = end;
+    }
+    return words;
+}
+
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& workingFolder, bool asDesktopUser) {
+    if (program.empty() || program[0] != '/') {
+        return -1;
+    }
+    ChildPlan plan;
+    plan.user = asDesktopUser ? FindDesktopUser() : std::nullopt;
+    if (plan.user) {
+        plan.groups = GroupsOf(*plan.user);
+    }
+    plan.argumentTexts.push_back(program);
+    plan.argumentTexts.insert(plan.argumentTexts.end(), arguments.begin(), arguments.end());
+    plan.environmentTexts = EnvironmentFor(plan.user);
+    std::vector<char*> argumentPointers = PointersOf(plan.argumentTexts);
+    std::vector<char*> environmentPointers = PointersOf(plan.environmentTexts);
+
+    // The child reports a failed exec through a close-on-exec pipe; an empty read means it ran.
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(errorPipe[0]);
+        BecomeProgram(program, argumentPointers.data(), environmentPointers.data(), workingFolder,
+                      plan, errorPipe[1]);
+    }
+    close(errorPipe[1]);
+    if (pid < 0) {
+        close(errorPipe[0]);
+        return -1;
+    }
+    int childError = 0;
+    ssize_t count = 0;
+    do {
+        count = read(errorPipe[0], &childError, sizeof childError);
+    } while (count < 0 && errno == EINTR);
+    close(errorPipe[0]);
+    if (count != 0) {
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+}  // namespace norvik

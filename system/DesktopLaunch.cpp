@@ -1,0 +1,17 @@
+#include "system/DesktopLaunch.h"
+
+#include "platform/ProcessLauncher.h"
+#include "platform/TextCodec.h"
+#include "system/SystemVersion.h"
+
+namespace norvik {
+
+bool RunAsDesktopUser(const std::wstring& file, const std::wstring& parameters,
+                      const std::wstring* directory, int /*showCmd*/) {
+    const bool elevated = IsVistaOrLater() && IsAdmin();
+    const pid_t pid = StartProgram(ToNarrow(file), SplitParameters(ToNarrow(parameters)),
+                                   directory ? ToNarrow(*directory) : std::string(), elevated);
+    return pid > 0;
+}
+
+}  // namespace norvik

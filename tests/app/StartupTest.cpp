@@ -1,0 +1,86 @@
+// Runs the real program the way a user starts it and reads back its install log.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace norvik {
+namespace {
+
+using testing::ReadTextFile;
+using testing::TemporaryFolder;
+using testing::WriteTextFile;
+
+int RunSetup(const std::vector<std::string>& arguments) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv{const_cast<char*>(NORVIK_SETUP_BINARY)};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(NORVIK_SETUP_BINARY, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The log without its time stamps, so lines can be compared exactly.
+std::string Unstamped(const std::string& log) {
+    return std::regex_replace(log, std::regex("(^|\n)\\d{2,}:\\d{2}:\\d{2} : "), "$1");
+}
+
+std::string LogOf(const testing::ScopedUserHome& user) {
+    return ReadTextFile(user.Documents() + "/Norvik Zentaro Downloader/Log/install.log");
+}
+
+const std::string kSeparator = "\n\n" + std::string(40, '-') + "\n";
+const std::string kSystemMode =
+    std::string("System Mode : ") + (sizeof(void*) == 8 ? "x64" : "x86") + "\n";
+
+TEST(StartupTest, FreshHomeGetsLogWithStartupLinesInOrderAndSecondRunAppends) {
+    TemporaryFolder folder;
+    testing::ScopedUserHome user(folder.Path());
+    ASSERT_EQ(RunSetup({}), 0);
+    const std::string oneRun =
+        kSeparator + "Init Log OK.\nSetup Init. Version 1.0.6.0\n" + kSystemMode + "Exit app.\n";
+    EXPECT_EQ(Unstamped(LogOf(user)), oneRun);
+    EXPECT_TRUE(std::regex_search(LogOf(user), std::regex("\n00:00:00 : Init Log OK.\n")));
+
+    // Arguments change nothing.
+    ASSERT_EQ(RunSetup({"/uninstall", "/SILENT"}), 0);
+    EXPECT_EQ(Unstamped(LogOf(user)), oneRun + oneRun);
+}
+
+TEST(StartupTest, TestModeLineOnlyWhenDebugKeyIsOne) {
+    TemporaryFolder folder;
+    testing::ScopedUserHome user(folder.Path());
+    const std::string settings = user.Documents() + "/QixDebugConfig.ini";
+    WriteTextFile(settings, "[root]\nsetup_test_mode=2\n");
+    ASSERT_EQ(RunSetup({}), 0);
+    WriteTextFile(settings, "[root]\nsetup_test_mode=1\n");
+    ASSERT_EQ(RunSetup({}), 0);
+    const std::string head =
+        kSeparator + "Init Log OK.\nSetup Init. Version 1.0.6.0\n" + kSystemMode;
+    EXPECT_EQ(Unstamped(LogOf(user)),
+              head + "Exit app.\n" + head + "Test Mode : true\n\nExit app.\n");
+}
+
+TEST(StartupTest, NoUsableDocumentsFolderStillRunsToTheEnd) {
+    TemporaryFolder folder;
+    testing::ScopedUserHome user(folder.Path());
+    WriteTextFile(user.Documents(), "a file where the Documents folder should be");
+    EXPECT_EQ(RunSetup({}), 0);
+    EXPECT_EQ(ReadTextFile(user.Documents()), "a file where the Documents folder should be");
+}
+
+}  // namespace
+}  // namespace norvik

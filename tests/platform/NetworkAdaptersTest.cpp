@@ -1,0 +1,65 @@
+#include "platform/NetworkAdapters.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace norvik {
+namespace {
+
+using testing::MakeFolders;
+using testing::WriteTextFile;
+
+// Builds <system root>/sys/class/net/<name> the way the kernel lays it out.
+void AddInterface(const std::string& systemRoot, const std::string& name, int index,
+                  const std::string& address, const std::string& flags, const char* bus) {
+    const std::string net = systemRoot + "/sys/class/net/" + name;
+    WriteTextFile(net + "/ifindex", std::to_string(index) + "\n");
+    WriteTextFile(net + "/address", address + "\n");
+    WriteTextFile(net + "/flags", flags + "\n");
+    if (bus != nullptr) {
+        const std::string device = systemRoot + "/sys/devices/" + name;
+        MakeFolders(device);
+        MakeFolders(systemRoot + "/sys/bus/" + bus);
+        ASSERT_EQ(symlink(device.c_str(), (net + "/device").c_str()), 0);
+        ASSERT_EQ(
+            symlink((systemRoot + "/sys/bus/" + bus).c_str(), (device + "/subsystem").c_str()), 0);
+    }
+}
+
+TEST(NetworkAdaptersTest, ListsHardwareAdaptersInIndexOrderWithoutLoopback) {
+    testing::TemporaryFolder folder;
+    testing::ScopedUserHome user(folder.Path());
+    const std::string root = user.SystemRootFolder();
+    AddInterface(root, "wlan0", 3, "a4:5e:60:11:22:33", "0x1003", "usb");
+    AddInterface(root, "lo", 1, "00:00:00:00:00:00", "0x9", nullptr);
+    AddInterface(root, "enp3s0", 2, "00:1b:21:aa:bb:cc", "0x1003", "pci");
+    AddInterface(root, "docker0", 4, "02:42:ac:11:00:02", "0x1003", nullptr);
+    AddInterface(root, "tun0", 5, "", "0x1091", nullptr);
+
+    std::vector<NetworkAdapter> adapters;
+    ASSERT_TRUE(ListNetworkAdapters(adapters));
+    ASSERT_EQ(adapters.size(), 3u);
+    EXPECT_EQ(adapters[0].name, "enp3s0");
+    EXPECT_TRUE(adapters[0].onPciBus);
+    EXPECT_TRUE(adapters[0].hasDevice);
+    EXPECT_EQ(adapters[0].address,
+              (std::array<unsigned char, 6>{0x00, 0x1b, 0x21, 0xaa, 0xbb, 0xcc}));
+    EXPECT_EQ(adapters[1].name, "wlan0");
+    EXPECT_FALSE(adapters[1].onPciBus);
+    EXPECT_TRUE(adapters[1].hasDevice);
+    EXPECT_EQ(adapters[2].name, "docker0");
+    EXPECT_FALSE(adapters[2].hasDevice);
+}
+
+TEST(NetworkAdaptersTest, NoSysfsIsAFailure) {
+    testing::TemporaryFolder folder;
+    testing::ScopedUserHome user(folder.Path());
+    std::vector<NetworkAdapter> adapters;
+    EXPECT_FALSE(ListNetworkAdapters(adapters));
+}
+
+}  // namespace
+}  // namespace norvik

@@ -1,0 +1,77 @@
+#include "platform/UserFolders.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace norvik {
+namespace {
+
+using testing::TemporaryFolder;
+
+TEST(UserFoldersTest, DefaultsFollowHome) {
+    TemporaryFolder folder;
+    testing::ScopedUserHome user(folder.Path());
+    user.Environment().Unset("TMPDIR");
+    EXPECT_EQ(HomeFolder(), user.Home());
+    EXPECT_EQ(DocumentsFolder(), user.Home() + "/Documents");
+    EXPECT_EQ(DesktopFolder(), user.Home() + "/Desktop");
+    EXPECT_EQ(ConfigHomeFolder(), user.Home() + "/.config");
+    EXPECT_EQ(UserApplicationsFolder(), user.Home() + "/.local/share/applications");
+    EXPECT_EQ(TempFolder(), "/tmp");
+}
+
+TEST(UserFoldersTest, XdgSettingsAreHonoured) {
+    TemporaryFolder folder;
+    testing::ScopedUserHome user(folder.Path());
+    user.Environment().Set("XDG_CONFIG_HOME", folder / "cfg/");
+    user.Environment().Set("XDG_DATA_HOME", folder / "data");
+    user.Environment().Set("TMPDIR", folder / "tmp");
+    testing::WriteTextFile(folder / "cfg/user-dirs.dirs",
+                           "# written by xdg-user-dirs-update\n"
+                           "XDG_DESKTOP_DIR=\"/srv/desk\"\n"
+                           "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    EXPECT_EQ(ConfigHomeFolder(), folder / "cfg");
+    EXPECT_EQ(DocumentsFolder(), user.Home() + "/Dokumente");
+    EXPECT_EQ(DesktopFolder(), "/srv/desk");
+    EXPECT_EQ(UserApplicationsFolder(), folder / "data/applications");
+    EXPECT_EQ(TempFolder(), folder / "tmp");
+}
+
+TEST(UserFoldersTest, MachinePlacesSitUnderTheSystemRoot) {
+    testing::ScopedEnvironment environment;
+    environment.Unset("NORVIK_SYSTEM_ROOT");
+    EXPECT_EQ(ProgramFilesFolder(), "/opt");
+    EXPECT_EQ(AllUsersApplicationsFolder(), "/usr/local/share/applications");
+    environment.Set("NORVIK_SYSTEM_ROOT", "/tmp/root/");
+    EXPECT_EQ(ProgramFilesFolder(), "/tmp/root/opt");
+    EXPECT_EQ(UnderSystemRoot("/var/lib"), "/tmp/root/var/lib");
+    environment.Set("NORVIK_SYSTEM_ROOT", "relative/ignored");
+    EXPECT_EQ(SystemRoot(), "/");
+}
+
+}  // namespace
+}  // namespace norvik
+
+namespace norvik {
+namespace {
+
+TEST(UserFoldersTest, RootRunThroughSudoWorksInTheDesktopUsersHome) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root";
+    }
+    testing::ScopedEnvironment environment;
+    environment.Unset("XDG_CONFIG_HOME");
+    environment.Set("HOME", "/root");
+    environment.Set("SUDO_UID", "65534");  // nobody
+    const std::string nobodyHome = HomeFolder();
+    EXPECT_NE(nobodyHome, "/root");
+    EXPECT_EQ(DocumentsFolder(), nobodyHome + "/Documents");
+    environment.Set("HOME", "/home/kept");  // a HOME that is not root's is the user's choice
+    EXPECT_EQ(HomeFolder(), "/home/kept");
+}
+
+}  // namespace
+}  // namespace norvik

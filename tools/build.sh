@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what the project needs from Debian's packages (only what is missing), then configures
+# and builds. Usage: tools/build.sh [build-folder [cmake options...]]  (default folder: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+    build-essential cmake ninja-build pkg-config ccache
+    libcurl4-openssl-dev libssl-dev openssl libboost-dev nlohmann-json3-dev
+    libgtk-3-dev fonts-noto-cjk fonts-liberation2
+    libgtest-dev libgmock-dev libbenchmark-dev
+    7zip nginx python3 xvfb xauth xdotool imagemagick desktop-file-utils aria2
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "build.sh: installing ${missing[*]}"
+    "${sudo[@]}" apt-get update -q -o DPkg::Lock::Timeout=600
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
+        -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+
+build_dir=${1:-build}
+shift || true
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build_dir" -G Ninja "${launcher[@]}" "$@"
+cmake --build "$build_dir" -j"$(nproc)"
