@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace norvik {
+
+class DownloaderCurl;
+
+// Status of one ranged transfer; the names of 0 ... 3 are shown by the info view.
+enum DownloadItemStatus {
+    E_Status_Runing = 0,            // transfer in progress
+    E_Status_StopByDispatch = 1,    // taken over or stopped; its range is done or handed on
+    E_Status_Fail = 2,              // transfer ended with an error
+    E_Status_Succeed = 3,           // transfer ended without error
+    E_Status_FailRedispatched = 4,  // failed and its remainder handed to a new item
+};
+
+// One ranged transfer of the setup file.
+struct DownloadItem {
+    int id = 0;                 // key in the item table; a new item's id is the table's size
+    std::uint32_t start = 0;    // first byte of the range when the item was made
+    std::uint32_t current = 0;  // offset of the next byte to write
+    std::uint32_t end = 0;      // last byte of the range, inclusive; may be lowered later
+    std::string url;            // mirror URL (a copy of the mirror list's text)
+    void* transfer = nullptr;   // the libcurl handle, only while the transfer runs
+    int result = 0;             // libcurl result of the ended transfer
+    std::FILE* file = nullptr;  // the downloader's output file
+    DownloaderCurl* owner = nullptr;
+    std::uint32_t threadId = 0;  // the transfer thread, for the log
+    std::uint32_t lastDataTick = 0;
+    std::uint32_t startTick = 0;
+    std::uint32_t finishTick = 0;
+    std::uint32_t speed = 0;  // bytes per second of the last received chunk
+    int status = E_Status_Runing;
+};
+
+// The items of one download, ordered by id.
+using DownloadItemTable = std::map<int, DownloadItem>;
+
+// A copy of the download's counters and items, taken under the download lock.
+struct DownloadInfoSnapshot {
+    int targetTransferCount = 0;
+    std::uint32_t total = 0;
+    std::uint32_t downloaded = 0;
+    DownloadItemTable items;
+};
+
+}  // namespace norvik

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "app/InstallLog.h"
+#include "download/DownloaderCurl.h"
+
+namespace norvik::testing {
+
+// Collects every log message while it lives.
+class LogCapture {
+  public:
+    LogCapture() {
+        Lines().clear();
+        GetLog().SetLogCallback(&Receive);
+    }
+    ~LogCapture() { GetLog().SetLogCallback(nullptr); }
+
+    std::vector<std::string> Messages() const {
+        std::lock_guard<std::mutex> lock(Mutex());
+        return Lines();
+    }
+    int Count(const std::string& message) const {
+        int count = 0;
+        for (const std::string& line : Messages()) {
+            count += line == message ? 1 : 0;
+        }
+        return count;
+    }
+
+  private:
+    static int Receive(const char* message) {
+        std::lock_guard<std::mutex> lock(Mutex());
+        Lines().emplace_back(message);
+        return 0;
+    }
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+};
+
+// Round-trip times by address (as dotted text); addresses not listed ignore pings. Remembers
+// every address it was asked to ping.
+class FakePinger : public IPinger {
+  public:
+    explicit FakePinger(std::map<std::string, std::int32_t> times) : times_(std::move(times)) {}
+
+    bool Ping(std::uint32_t address, std::int32_t& roundTripMs) override {
+        char text[16];
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&address);
+        std::snprintf(text, sizeof(text), "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
+        std::lock_guard<std::mutex> lock(mutex_);
+        pinged_.emplace_back(text);
+        const auto found = times_.find(text);
+        if (found == times_.end()) {
+            return false;
+        }
+        roundTripMs = found->second;
+        return true;
+    }
+    std::vector<std::string> Pinged() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return pinged_;
+    }
+
+  private:
+    std::map<std::string, std::int32_t> times_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> pinged_;
+};
+
+// A downloader whose BeginDownload records the manifest instead of downloading, and whose
+// notifications are recorded; lets tests fill the item table.
+class RecordingDownloader : public DownloaderCurl {
+  public:
+    RecordingDownloader() {
+        SetCallback([this](int kind, int a, int b) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            notifications_.emplace_back(kind, a, b);
+            changed_.notify_all();
+            return 1;
+        });
+    }
+    ~RecordingDownloader() override { JoinManifestWorker(); }
+
+    HRESULT BeginDownload(const DownloadCfg& manifest) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        began_.push_back(manifest);
+        changed_.notify_all();
+        return beginResult;
+    }
+
+    // Waits until BeginDownload ran or a notification came; false after 20 s.
+    bool WaitForOutcome() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20),
+                                 [this] { return !began_.empty() || !notifications_.empty(); });
+    }
+    std::vector<std::tuple<int, int, int>> Notifications() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return notifications_;
+    }
+    std::vector<DownloadCfg> Began() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return began_;
+    }
+    void AddItem(int status, std::uint32_t speed, const std::string& url) {
+        std::lock_guard<std::mutex> lock(DownloadLock());
+        DownloadItem item;
+        item.id = static_cast<int>(ItemTable().size());
+        item.status = status;
+        item.speed = speed;
+        item.url = url;
+        ItemTable()[item.id] = item;
+    }
+
+    std::atomic<HRESULT> beginResult{S_OK};
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::tuple<int, int, int>> notifications_;
+    std::vector<DownloadCfg> began_;
+};
+
+}  // namespace norvik::testing

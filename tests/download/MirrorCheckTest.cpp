@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "download/MirrorUrl.h"
+#include "tests/download/DownloadTestSupport.h"
+
+namespace norvik {
+namespace {
+
+using testing::FakePinger;
+using testing::LogCapture;
+using testing::RecordingDownloader;
+
+// A CDN URL on loopback whatever the build's markers are: the marker sits in the path.
+std::string LoopbackCdnUrl(const std::string& hostAndPort) {
+    return "http://" + hostAndPort + "/download/" + CdnMarkers().front() + "/setup.exe";
+}
+
+TEST(GetBestUrlTest, PicksTheFastestLiveItemAwayFromTheAvoidedMirror) {
+    const std::string a = "http://127.0.0.2/download/setup.exe";
+    const std::string b = "http://127.0.0.3/download/setup.exe";
+    const std::string c = "http://127.0.0.4/download/setup.exe";
+    RecordingDownloader downloader;  // no other thread runs, so no lock is needed
+    EXPECT_EQ(downloader.GetBestURL(""), std::nullopt);  // no items
+
+    downloader.AddItem(E_Status_Runing, 0, a);  // speed 0 never counts
+    EXPECT_EQ(downloader.GetBestURL(""), std::nullopt);
+    downloader.AddItem(E_Status_Fail, 900, c);  // ended with an error
+    downloader.AddItem(E_Status_FailRedispatched, 900, c);
+    EXPECT_EQ(downloader.GetBestURL(""), std::nullopt);
+
+    downloader.AddItem(E_Status_StopByDispatch, 300, b);
+    downloader.AddItem(E_Status_Succeed, 500, a);
+    downloader.AddItem(E_Status_Runing, 500, c);  // a tie: the lower id wins
+    EXPECT_EQ(downloader.GetBestURL(""), a);
+    EXPECT_EQ(downloader.GetBestURL(a), c);
+    EXPECT_EQ(downloader.GetBestURL(c), a);
+    EXPECT_FALSE(downloader.IsUsingAma());
+
+    const std::string cdn = LoopbackCdnUrl("127.0.0.9");
+    downloader.AddItem(E_Status_Runing, 100, cdn);
+    EXPECT_EQ(downloader.GetBestURL(""), a);
+    EXPECT_FALSE(downloader.IsUsingAma());
+    downloader.AddItem(E_Status_Runing, 501, cdn);
+    EXPECT_EQ(downloader.GetBestURL(""), cdn);
+    EXPECT_TRUE(downloader.IsUsingAma());
+}
+
+TEST(CheckPingTest, PingsDottedQuadsThenTheResolvedNameAndNeverOddHosts) {
+    auto pinger = std::make_shared<FakePinger>(
+        std::map<std::string, std::int32_t>{{"127.0.0.5", 42}, {"127.0.0.1", 7}});
+    RecordingDownloader downloader;
+    downloader.SetPinger(pinger);
+    std::int32_t time = 0;
+    EXPECT_TRUE(downloader.CheckPing("http://127.0.0.5/download/setup.exe", time));
+    EXPECT_EQ(time, 42);
+    EXPECT_TRUE(downloader.CheckPing("https://localhost/download/setup.exe", time));
+    EXPECT_EQ(time, 7);
+    time = 0;
+    EXPECT_FALSE(downloader.CheckPing("http://127.0.0.6/download/setup.exe", time));
+    EXPECT_EQ(time, 0);
+    for (const char* url : {"http://127.0.0.5 /download/setup.exe", "http://a@127.0.0.5/download/x",
+                            "http:///download/x", "http://127.0.0.5:80/download/x",
+                            "http://127.0.0.5/setup.exe", "http://0x7f.1/download/x"}) {
+        EXPECT_FALSE(downloader.CheckPing(url, time)) << url;
+    }
+    // The address text is tried as such, then as a name that resolves to itself.
+    EXPECT_EQ(pinger->Pinged(),
+              (std::vector<std::string>{"127.0.0.5", "127.0.0.1", "127.0.0.6", "127.0.0.6"}));
+}
+
+TEST(CheckDownloadTest, SilentOrOddMirrorsAreLeftOutButKeptInTheCheckedList) {
+    LogCapture log;
+    auto pinger = std::make_shared<FakePinger>(std::map<std::string, std::int32_t>{});
+    RecordingDownloader downloader;
+    downloader.SetPinger(pinger);
+    DownloadCfg manifest;
+    manifest.size = 5;
+    const std::string urls[] = {
+        "http://user@127.0.0.2/download/setup.exe", "http://127.0.0.3 /download/setup.exe",
+        "http://127.0.0.4/download/setup.exe", LoopbackCdnUrl("127.0.0.1:1"),
+        "http://127.0.0.5/download/setup.exe"};
+    for (int i = 0; i < 5; ++i) {
+        manifest.mirrors[i].url = urls[i];
+        manifest.mirrors[i].valid = i != 4;
+    }
+
+    EXPECT_EQ(downloader.CheckDownload(manifest), E_FAIL);
+    EXPECT_TRUE(downloader.GetUsedUrls().empty());
+    EXPECT_FALSE(downloader.GetCdnFallback().valid);
+    EXPECT_EQ(pinger->Pinged(), (std::vector<std::string>{"127.0.0.4", "127.0.0.4"}));
+
+    const std::vector<UrlCfg> checked = downloader.GetCheckedUrls();
+    ASSERT_EQ(checked.size(), 4u);
+    const char* domains[] = {"user@127.0.0.2", "127.0.0.3 ", "127.0.0.4"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(checked[i].url, urls[i]);
+        EXPECT_TRUE(checked[i].valid) << i;  // still the manifest's flag
+        EXPECT_EQ(checked[i].domain, domains[i]);
+        EXPECT_FALSE(checked[i].networkNotFull);
+        EXPECT_FALSE(manifest.mirrors[i].valid) << i;
+    }
+    EXPECT_FALSE(checked[3].valid);  // the CDN URL reported no length
+    EXPECT_EQ(checked[3].domain, CdnMarkers().front());
+
+    const std::vector<std::string> expected = {
+        "Download_CheckPing: ID(0), Invalid(false), time(0).\n",
+        "Download_CheckPing: ID(1), Invalid(false), time(0).\n",
+        "Download_CheckPing: ID(2), Invalid(false), time(0).\n",
+        "Download_GetDownloadFileLenth : result(-1), url_err(7).\n",
+        "Download_CheckDownload: Warring, m_vecUrlCfg.size() <= 0.\n",
+        "Download_CheckDownload: Using Ama now.\n",
+        "Download_CheckDownload: ERROR : con't find Ama now.\n",
+    };
+    EXPECT_EQ(log.Messages(), expected);
+}
+
+TEST(CheckDownloadTest, ManifestWithoutMirrorsFailsTheDownloadWithCheckUrlError) {
+    LogCapture log;
+    DownloaderCurl downloader;
+    std::vector<std::tuple<int, int, int>> notifications;  // ParseConfig runs on this thread
+    downloader.SetCallback([&notifications](int kind, int a, int b) {
+        notifications.emplace_back(kind, a, b);
+        return 1;
+    });
+    const std::string text =
+        "<download size=\"5\" version=\"1\"><url size=\"0\"/><hash size=\"0\"/></download>";
+    EXPECT_EQ(downloader.ParseConfig(text.c_str(), text.size()), E_FAIL);
+    EXPECT_EQ(downloader.GetErrorCode(), DownloadCheckUrlError);
+    EXPECT_EQ(downloader.GetState(), DownloadFailed);
+    EXPECT_EQ(notifications, (std::vector<std::tuple<int, int, int>>{{NotifyFailed, 0, 0}}));
+    EXPECT_EQ(log.Count("Error : BeginDownload (CheckDownload(siItem) != S_OK).\n"), 1);
+}
+
+}  // namespace
+}  // namespace norvik
