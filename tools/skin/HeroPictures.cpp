@@ -14,6 +14,10 @@ constexpr int kFinishedSide = 255;
 // The finished picture is copied at (156 + 50, 22).
 constexpr double kFinishedOriginX = 206.0;
 constexpr double kFinishedOriginY = 22.0;
+// The finished emblem sits on the window's centre line, at the same spot in 133 and in 185.
+constexpr double kHeroWindowX = 311.0;
+constexpr double kHeroWindowY = 149.5;
+constexpr double kHeroRadius = 84.0;
 
 void DrawStartEmblem(cairo_t* cr, bool withProgress) {
     EmblemGeometry g = StartEmblemGeometry();
@@ -155,7 +159,7 @@ Canvas MakeWindowIcon() {
     cairo_set_source(cr, body);
     cairo_fill(cr);
     cairo_pattern_destroy(body);
-    DrawDownloadMark(cr, 128, 124, 190, brand::kMarkWhite, brand::kAmber);
+    DrawDownloadMark(cr, 128, 126, 160, brand::kMarkWhite, brand::kAmber);
     cairo_surface_flush(icon.Surface());
     return icon;
 }

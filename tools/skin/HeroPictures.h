@@ -6,17 +6,17 @@ namespace norvik::skin {
 
 // The large pictures of the setup window: start, ring, logo, retry, finished, background.
 
-// Where the finished picture's centre lands in the window (it is copied 50 pixels right of the
-// start picture's origin), so that the hero of the background sits on the same spot.
-constexpr double kHeroWindowX = 311.0;
-constexpr double kHeroWindowY = 149.5;
-constexpr double kHeroRadius = 84.0;
-
+// 190: the emblem inside a pale ring track, white around it (the key).
 Canvas MakeStartPicture();
+// 183: the start picture with the ring in colour; the same pixels everywhere else.
 Canvas MakeRingPicture();
+// 132: the emblem with its full ring, edges blended toward the grey of the ripples, key white.
 Canvas MakeLogoPicture();
+// 133: the finished emblem on its key RGB(66,35,126).
 Canvas MakeFinishedPicture();
+// 182: a pale picture that the failure message is written over; copied without key.
 Canvas MakeRetryPicture();
+// 185: the whole window of the finished page, with the finished emblem at its place.
 Canvas MakeFullWindowBackground();
 // The window icon: 256 × 256 with transparent corners.
 Canvas MakeWindowIcon();

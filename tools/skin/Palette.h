@@ -47,6 +47,7 @@ constexpr Rgb kSky{25, 140, 229};
 constexpr Rgb kMarkWhite{250, 250, 255};
 constexpr Rgb kTrack{233, 233, 243};
 constexpr Rgb kGlyphGrey{134, 136, 156};
+constexpr Rgb kGlyphOnDark{222, 218, 247};
 constexpr Rgb kBorderGrey{192, 197, 214};
 constexpr Rgb kCloseRed{226, 62, 84};
 constexpr Rgb kCloseRedDark{190, 42, 64};

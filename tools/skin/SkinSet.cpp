@@ -23,10 +23,10 @@ void AddWindowButtons(SkinSet& skin) {
         147, MakeTitleBarTile(TitleBarGlyph::kMinimise, brand::kTileLight, brand::kIndigoDark));
     skin.bitmaps.emplace(148,
                          MakeTitleBarButton(TitleBarGlyph::kClose, CutBackdrop(finished, 600, 0),
-                                            Rgb{222, 216, 246}));
+                                            brand::kGlyphOnDark));
     skin.bitmaps.emplace(149,
                          MakeTitleBarButton(TitleBarGlyph::kMinimise, CutBackdrop(finished, 580, 0),
-                                            Rgb{222, 216, 246}));
+                                            brand::kGlyphOnDark));
 }
 
 void AddOptionPictures(SkinSet& skin) {
@@ -51,7 +51,7 @@ void AddMessageBoxPictures(SkinSet& skin) {
     skin.bitmaps.emplace(177, MakeMessageButton(ButtonState::kPressed));
     skin.bitmaps.emplace(
         178, MakeTitleBarTile(TitleBarGlyph::kClose, brand::kCloseRed, brand::kMarkWhite));
-    skin.bitmaps.emplace(179, MakeTitleBarButton(TitleBarGlyph::kClose, band, Rgb{222, 222, 248}));
+    skin.bitmaps.emplace(179, MakeTitleBarButton(TitleBarGlyph::kClose, band, brand::kGlyphOnDark));
     skin.bitmaps.emplace(
         180, MakeTitleBarTile(TitleBarGlyph::kClose, brand::kCloseRedDark, brand::kMarkWhite));
 }

@@ -46,9 +46,8 @@ class TitleText {
     TitleText& operator=(const TitleText&) = delete;
 
     double Width() const {
-        PangoRectangle ink;
         PangoRectangle logical;
-        pango_layout_get_extents(layout_, &ink, &logical);
+        pango_layout_get_extents(layout_, nullptr, &logical);
         return static_cast<double>(logical.width) / PANGO_SCALE;
     }
     // Draws the text with its baseline at y.
