@@ -36,13 +36,14 @@ SAFE_FILE_NAME = re.compile(r"^[A-Za-z0-9_][A-Za-z0-9._-]*$")
 UNSAFE_PATH = re.compile(r"[\"'\\${};\s]")
 READY_TIMEOUT = 20.0
 STOP_TIMEOUT = 5.0
+CA_NAME = "norvik-setup test CA"
 
 OPENSSL_CONFIG = """\
 [req]
 distinguished_name = subject
 prompt = no
 [subject]
-CN = norvik-setup test CA
+CN = farm
 [ca]
 basicConstraints = critical, CA:TRUE
 keyUsage = critical, keyCertSign, cRLSign
@@ -249,7 +250,10 @@ def stop_farm(state, spare_pid=None):
     listening = farm_listeners(set(record["addresses"]))
     if listening:
         raise FarmError("still listening after stop: " + ", ".join(listening))
-    os.remove(record_path(state))
+    try:
+        os.remove(record_path(state))
+    except FileNotFoundError:
+        pass
 
 
 
@@ -272,6 +276,13 @@ def ca_is_usable(ca_path, key_path):
         return False
 
 
+def is_farm_ca(ca_path):
+    try:
+        return CA_NAME in openssl("x509", "-in", ca_path, "-noout", "-subject")
+    except FarmError:
+        return False
+
+
 def ensure_ca(ca_path):
     """Makes the test CA (ca.pem, ca.key) unless a valid one is there; returns its key path."""
     folder = os.path.dirname(ca_path)
@@ -281,10 +292,12 @@ def ensure_ca(ca_path):
         fcntl.flock(lock, fcntl.LOCK_EX)
         if ca_is_usable(ca_path, key_path):
             return key_path
+        if os.path.exists(ca_path) and not is_farm_ca(ca_path):
+            raise FarmError(f"{ca_path} exists and is not the farm's test CA; not replacing it")
         config_path = write_openssl_config(folder)
         openssl("req", "-x509", "-new", "-newkey", "ec", "-pkeyopt",
                 "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key_path + ".new",
-                "-out", ca_path + ".new", "-days", "3650", "-subj", "/CN=norvik-setup test CA",
+                "-out", ca_path + ".new", "-days", "3650", "-subj", f"/CN={CA_NAME}",
                 "-config", config_path, "-extensions", "ca")
         os.chmod(key_path + ".new", 0o600)
         os.replace(key_path + ".new", key_path)
