@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 
 #include "norvik/DeploymentSettings.h"
 #include "platform/ProcessLauncher.h"
@@ -22,9 +21,20 @@ std::string FarmBlock() {
     return block != nullptr && *block != '\0' ? block : "127.0.0";
 }
 
+// "127.X.Y" with X and Y from 0 to 255.
 bool IsLoopbackBlock(const std::string& block) {
-    static const std::regex shape(R"(127\.(25[0-5]|2[0-4]\d|1?\d?\d)\.(25[0-5]|2[0-4]\d|1?\d?\d))");
-    return std::regex_match(block, shape);
+    std::vector<std::string> octets(1);
+    for (char character : block) {
+        if (character == '.') {
+            octets.emplace_back();
+        } else if (character >= '0' && character <= '9' && octets.back().size() < 3) {
+            octets.back() += character;
+        } else {
+            return false;
+        }
+    }
+    return octets.size() == 3 && octets[0] == "127" && !octets[1].empty() && !octets[2].empty() &&
+           std::stoi(octets[1]) <= 255 && std::stoi(octets[2]) <= 255;
 }
 
 std::string BaseName(const std::string& path) {
@@ -152,6 +162,10 @@ bool MirrorFarm::Start() {
     if (!IsLoopbackBlock(FarmBlock())) {
         error_ = "NORVIK_FARM_SUBNET must be three octets of 127.0.0.0/8, like 127.0.10, not '" +
                  FarmBlock() + "'";
+        return false;
+    }
+    if (mirrors_.empty() || mirrors_.size() > 253) {
+        error_ = "a farm has 1 to 253 mirrors";
         return false;
     }
     state_ = std::make_unique<TemporaryFolder>();

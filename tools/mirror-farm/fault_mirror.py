@@ -40,6 +40,7 @@ BODY_CUTS = ("stall_after", "close_after", "reset_after")
 DEFAULT_FLAG = "1 ok"
 
 CHUNK = 256 * 1024
+FLIPPED = bytes(0xFF - value for value in range(256))
 KEEP, CLOSE, RESET = "keep", "close", "reset"
 REASONS = {200: "OK", 206: "Partial Content", 302: "Found", 404: "Not Found",
            405: "Method Not Allowed", 416: "Range Not Satisfiable", 500: "Internal Server Error",
@@ -300,8 +301,8 @@ class FaultMirror:
         if hits and self.applies("corrupt", kind):
             span = bytearray(self.image[position:end])
             for a, b in hits:
-                for offset in range(a - position, b - position):
-                    span[offset] ^= 0xFF
+                a, b = a - position, b - position
+                span[a:b] = span[a:b].translate(FLIPPED)
             sock.sendall(span)
         elif isinstance(sock, ssl.SSLSocket):
             sock.sendall(memoryview(self.image)[position:end])
