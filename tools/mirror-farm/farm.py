@@ -93,7 +93,6 @@ class FarmError(Exception):
     pass
 
 
-
 def check_path(path, what):
     if UNSAFE_PATH.search(path):
         raise FarmError(f"{what} '{path}' has a quote, backslash, '$', brace, ';' or blank")
@@ -134,7 +133,9 @@ def check_mirror(mirror, where, seen):
         address = ipaddress.IPv4Address(mirror.get("address", ""))
     except ValueError:
         raise FarmError(f"{where} needs an IPv4 'address'") from None
-    if address not in ipaddress.IPv4Network("127.0.0.0/8") or str(address).endswith(".0"):
+    loopback = ipaddress.IPv4Network("127.0.0.0/8")
+    if address not in loopback or address in (loopback.network_address,
+                                              loopback.broadcast_address):
         raise FarmError(f"{where}: {address} is not a loopback host address (127.0.0.0/8)")
     if str(address) in seen:
         raise FarmError(f"{where}: {address} is used twice")
@@ -155,7 +156,6 @@ def check_mirror(mirror, where, seen):
     problem = fault_mirror.check_faults(mirror)
     if problem:
         raise FarmError(f"{where}: {problem}")
-
 
 
 def start_time(pid):
@@ -256,7 +256,6 @@ def stop_farm(state, spare_pid=None):
         pass
 
 
-
 def openssl(*arguments):
     result = subprocess.run(["openssl", *arguments], stdin=subprocess.DEVNULL,
                             capture_output=True, text=True, check=False)
@@ -318,7 +317,6 @@ def make_mirror_certificate(folder, address, ca_path, ca_key_path):
             "-out", os.path.join(folder, "cert.pem"), "-CA", ca_path, "-CAkey", ca_key_path,
             "-days", "30", "-subj", f"/CN={address}", "-config", write_openssl_config(folder),
             "-extensions", "mirror", "-addext", f"subjectAltName=IP:{address}")
-
 
 
 def bind_error(address, port):
