@@ -24,7 +24,7 @@ namespace {
 using testing::ConnectTo;
 using testing::IsListening;
 using testing::MirrorFarm;
-using testing::MirrorSpec;
+using testing::MirrorSettings;
 using testing::TemporaryFolder;
 
 constexpr int kPorts[] = {80, 443};
@@ -52,7 +52,7 @@ TEST(FarmLifecycleTest, RateLimitIsSharedByAllConnectionsOfAMirror) {
     testing::WriteServedFile(folder / "setup.exe", kFileSize);
     MirrorFarm farm(folder / "setup.exe");
     for (int mirror = 0; mirror < kMirrors; ++mirror) {
-        farm.Add(MirrorSpec::Fault().RateLimit(static_cast<int64_t>(kRate)));
+        farm.Add(MirrorSettings::Fault().RateLimit(static_cast<int64_t>(kRate)));
     }
     ASSERT_TRUE(farm.Start()) << farm.Error();
 
@@ -104,8 +104,8 @@ TEST(FarmLifecycleTest, StopEndsEveryMirrorEvenWithOpenConnections) {
     TemporaryFolder folder;
     testing::WriteServedFile(folder / "setup.exe", 65536);
     MirrorFarm farm(folder / "setup.exe");
-    farm.Add(MirrorSpec::Good());
-    farm.Add(MirrorSpec::Fault().StallAfter(10));
+    farm.Add(MirrorSettings::Good());
+    farm.Add(MirrorSettings::Fault().StallAfter(10));
     ASSERT_TRUE(farm.Start()) << farm.Error();
 
     std::vector<int> connections;
@@ -141,8 +141,8 @@ TEST(FarmLifecycleTest, StartFailsClearlyWhenAnAddressIsTakenAndStartsNothing) {
     TemporaryFolder folder;
     testing::WriteServedFile(folder / "setup.exe", 1000);
     MirrorFarm farm(folder / "setup.exe");
-    farm.Add(MirrorSpec::Good());
-    farm.Add(MirrorSpec::Fault());
+    farm.Add(MirrorSettings::Good());
+    farm.Add(MirrorSettings::Fault());
 
     const int squatter = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int reuse = 1;
@@ -167,7 +167,7 @@ TEST(FarmLifecycleTest, FarmStopsItselfWhenItsOwnerIsGone) {
     MirrorFarm addresses(folder / "setup.exe");
     const std::string host = addresses.Host(0);
     const nlohmann::json config = {{"file", folder / "setup.exe"},
-                                   {"mirrors", {MirrorSpec::Good().Describe(host)}}};
+                                   {"mirrors", {MirrorSettings::Good().Describe(host)}}};
     testing::WriteTextFile(folder / "farm.json", config.dump());
 
     const pid_t owner = StartProgram("/bin/sleep", {"60"}, "", false);

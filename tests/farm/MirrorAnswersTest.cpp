@@ -16,7 +16,7 @@ using testing::kHasCapacityFlag;
 using testing::MirrorFarm;
 using testing::MirrorReply;
 using testing::MirrorRequest;
-using testing::MirrorSpec;
+using testing::MirrorSettings;
 
 constexpr std::size_t kFileSize = 3 * 1048576 + 123;
 
@@ -50,8 +50,8 @@ class MirrorAnswersTest : public ::testing::Test {
 };
 
 TEST_F(MirrorAnswersTest, BothKindsServeExactRangesAndLengthsOverHttpAndHttps) {
-    farm_.Add(MirrorSpec::Good());
-    farm_.Add(MirrorSpec::Fault());
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Fault());
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
     const std::size_t last = kFileSize - 1;
@@ -79,13 +79,13 @@ TEST_F(MirrorAnswersTest, BothKindsServeExactRangesAndLengthsOverHttpAndHttps) {
 }
 
 TEST_F(MirrorAnswersTest, LengthFlagStatusAndRedirectFaultsAnswerAsSet) {
-    const int full = farm_.Add(MirrorSpec::Good().Flag("0"));
-    const int wrongLength = farm_.Add(MirrorSpec::Fault().ReportedLength(12345));
-    const int noLength = farm_.Add(MirrorSpec::Fault().NoLength());
-    const int fullFault = farm_.Add(MirrorSpec::Fault().Flag("0"));
-    const int oneCharacter = farm_.Add(MirrorSpec::Fault().Flag("1"));
-    const int unavailable = farm_.Add(MirrorSpec::Fault().Status(503));
-    const int redirecting = farm_.Add(MirrorSpec::Fault().RedirectTo(farm_.HttpsUrl(full)));
+    const int full = farm_.Add(MirrorSettings::Good().Flag("0"));
+    const int wrongLength = farm_.Add(MirrorSettings::Fault().ReportedLength(12345));
+    const int noLength = farm_.Add(MirrorSettings::Fault().NoLength());
+    const int fullFault = farm_.Add(MirrorSettings::Fault().Flag("0"));
+    const int oneCharacter = farm_.Add(MirrorSettings::Fault().Flag("1"));
+    const int unavailable = farm_.Add(MirrorSettings::Fault().Status(503));
+    const int redirecting = farm_.Add(MirrorSettings::Fault().RedirectTo(farm_.HttpsUrl(full)));
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
     EXPECT_EQ(FetchFromMirror(farm_.HttpUrl(wrongLength), Head()).length, 12345);
@@ -123,11 +123,11 @@ TEST_F(MirrorAnswersTest, LengthFlagStatusAndRedirectFaultsAnswerAsSet) {
 }
 
 TEST_F(MirrorAnswersTest, BodyFaultsStallCutResetCorruptOrIgnoreTheRange) {
-    const int stalling = farm_.Add(MirrorSpec::Fault().StallAfter(1000));
-    const int closing = farm_.Add(MirrorSpec::Fault().CloseAfter(1000));
-    const int resetting = farm_.Add(MirrorSpec::Fault().ResetAfter(1000));
-    const int ignoring = farm_.Add(MirrorSpec::Fault().IgnoreRange());
-    const int corrupting = farm_.Add(MirrorSpec::Fault().Corrupt(100, 10).Corrupt(1048575, 2));
+    const int stalling = farm_.Add(MirrorSettings::Fault().StallAfter(1000));
+    const int closing = farm_.Add(MirrorSettings::Fault().CloseAfter(1000));
+    const int resetting = farm_.Add(MirrorSettings::Fault().ResetAfter(1000));
+    const int ignoring = farm_.Add(MirrorSettings::Fault().IgnoreRange());
+    const int corrupting = farm_.Add(MirrorSettings::Fault().Corrupt(100, 10).Corrupt(1048575, 2));
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
     std::string corrupted = content_;
     for (std::size_t offset :

@@ -61,82 +61,83 @@ std::string TrimmedLine(std::string text) {
 
 }  // namespace
 
-MirrorSpec::MirrorSpec(bool fault) : fault_(fault) {}
+MirrorSettings::MirrorSettings(bool fault) : fault_(fault) {}
 
-MirrorSpec MirrorSpec::Good() {
-    return MirrorSpec(false);
+MirrorSettings MirrorSettings::Good() {
+    return MirrorSettings(false);
 }
 
-MirrorSpec MirrorSpec::Fault() {
-    return MirrorSpec(true);
+MirrorSettings MirrorSettings::Fault() {
+    return MirrorSettings(true);
 }
 
-MirrorSpec& MirrorSpec::Flag(const std::string& answer) {
+MirrorSettings& MirrorSettings::Flag(const std::string& answer) {
     settings_["flag"] = answer;
     return *this;
 }
 
-MirrorSpec& MirrorSpec::File(const std::string& path) {
+MirrorSettings& MirrorSettings::File(const std::string& path) {
     settings_["file"] = path;
     return *this;
 }
 
-MirrorSpec& MirrorSpec::ReportedLength(int64_t length) {
+MirrorSettings& MirrorSettings::ReportedLength(int64_t length) {
     settings_["length"] = length;
     return *this;
 }
 
-MirrorSpec& MirrorSpec::NoLength() {
+MirrorSettings& MirrorSettings::NoLength() {
     settings_["no_length"] = true;
     return *this;
 }
 
-MirrorSpec& MirrorSpec::RedirectTo(const std::string& url) {
+MirrorSettings& MirrorSettings::RedirectTo(const std::string& url) {
     settings_["redirect"] = url;
     return *this;
 }
 
-MirrorSpec& MirrorSpec::Status(int status) {
+MirrorSettings& MirrorSettings::Status(int status) {
     settings_["status"] = status;
     return *this;
 }
 
-MirrorSpec& MirrorSpec::StallAfter(int64_t bytes) {
+MirrorSettings& MirrorSettings::StallAfter(int64_t bytes) {
     settings_["stall_after"] = bytes;
     return *this;
 }
 
-MirrorSpec& MirrorSpec::CloseAfter(int64_t bytes) {
+MirrorSettings& MirrorSettings::CloseAfter(int64_t bytes) {
     settings_["close_after"] = bytes;
     return *this;
 }
 
-MirrorSpec& MirrorSpec::ResetAfter(int64_t bytes) {
+MirrorSettings& MirrorSettings::ResetAfter(int64_t bytes) {
     settings_["reset_after"] = bytes;
     return *this;
 }
 
-MirrorSpec& MirrorSpec::IgnoreRange() {
+MirrorSettings& MirrorSettings::IgnoreRange() {
     settings_["ignore_range"] = true;
     return *this;
 }
 
-MirrorSpec& MirrorSpec::Corrupt(int64_t offset, int64_t length) {
+MirrorSettings& MirrorSettings::Corrupt(int64_t offset, int64_t length) {
     settings_["corrupt"].push_back({offset, length});
     return *this;
 }
 
-MirrorSpec& MirrorSpec::RateLimit(int64_t bytesPerSecond) {
+MirrorSettings& MirrorSettings::RateLimit(int64_t bytesPerSecond) {
     settings_["rate"] = bytesPerSecond;
     return *this;
 }
 
-MirrorSpec& MirrorSpec::On(const std::string& fault, const std::vector<std::string>& kinds) {
+MirrorSettings& MirrorSettings::On(const std::string& fault,
+                                   const std::vector<std::string>& kinds) {
     settings_[fault + "_on"] = kinds;
     return *this;
 }
 
-nlohmann::json MirrorSpec::Describe(const std::string& address) const {
+nlohmann::json MirrorSettings::Describe(const std::string& address) const {
     nlohmann::json entry = settings_;
     entry["address"] = address;
     entry["kind"] = fault_ ? "fault" : "good";
@@ -149,8 +150,8 @@ MirrorFarm::~MirrorFarm() {
     Stop();
 }
 
-int MirrorFarm::Add(const MirrorSpec& spec) {
-    mirrors_.push_back(spec);
+int MirrorFarm::Add(const MirrorSettings& settings) {
+    mirrors_.push_back(settings);
     return static_cast<int>(mirrors_.size()) - 1;
 }
 

@@ -17,49 +17,49 @@ inline constexpr const char kHasCapacityFlag[] = "1 ok";
 // What one mirror of a MirrorFarm does. Good() is a stock web server (nginx); Fault() plays the
 // faults set on it. Each fault applies to some request kinds — "head" (HEAD of the file), "get"
 // (GET without Range), "range" (GET with Range), "flag" (/flag.php) — as noted per setter; On()
-// changes that. Setters chain: MirrorSpec::Fault().StallAfter(4096).Flag("0").
-class MirrorSpec {
+// changes that. Setters chain: MirrorSettings::Fault().StallAfter(4096).Flag("0").
+class MirrorSettings {
   public:
-    static MirrorSpec Good();
-    static MirrorSpec Fault();
+    static MirrorSettings Good();
+    static MirrorSettings Fault();
 
     // Body of "/flag.php" (both kinds); kHasCapacityFlag by default.
-    MirrorSpec& Flag(const std::string& answer);
+    MirrorSettings& Flag(const std::string& answer);
     // Serves this file instead of the farm's (both kinds; its name forms the URL).
-    MirrorSpec& File(const std::string& path);
+    MirrorSettings& File(const std::string& path);
 
     // Content-Length of HEAD answers becomes `length` (head).
-    MirrorSpec& ReportedLength(int64_t length);
+    MirrorSettings& ReportedLength(int64_t length);
     // No Content-Length at all; GET bodies end by closing the connection (head, get, range).
-    MirrorSpec& NoLength();
+    MirrorSettings& NoLength();
     // 302 to `url` (head, get, range; for "flag", to /flag.php on the url's host).
-    MirrorSpec& RedirectTo(const std::string& url);
+    MirrorSettings& RedirectTo(const std::string& url);
     // Answers with this error status, e.g. 503 (head, get, range).
-    MirrorSpec& Status(int status);
+    MirrorSettings& Status(int status);
     // Sends `bytes` of the body, then keeps the connection open and silent (get, range).
-    MirrorSpec& StallAfter(int64_t bytes);
+    MirrorSettings& StallAfter(int64_t bytes);
     // Sends `bytes` of the body, then closes the connection (get, range).
-    MirrorSpec& CloseAfter(int64_t bytes);
+    MirrorSettings& CloseAfter(int64_t bytes);
     // Sends `bytes` of the body, then resets the connection (get, range).
-    MirrorSpec& ResetAfter(int64_t bytes);
+    MirrorSettings& ResetAfter(int64_t bytes);
     // Answers a Range request with 200 and the whole file (range).
-    MirrorSpec& IgnoreRange();
+    MirrorSettings& IgnoreRange();
     // Flips every bit of the file's bytes [offset, offset + length) wherever a body carries
     // them (get, range); may be called more than once.
-    MirrorSpec& Corrupt(int64_t offset, int64_t length);
+    MirrorSettings& Corrupt(int64_t offset, int64_t length);
     // Caps the mirror's bodies at this many bytes per second in total over all its
     // connections (get, range).
-    MirrorSpec& RateLimit(int64_t bytesPerSecond);
+    MirrorSettings& RateLimit(int64_t bytesPerSecond);
     // The fault named as in the farm's JSON ("length", "no_length", "redirect", "status",
     // "stall_after", "close_after", "reset_after", "ignore_range", "corrupt", "rate") applies to
     // exactly these request kinds.
-    MirrorSpec& On(const std::string& fault, const std::vector<std::string>& kinds);
+    MirrorSettings& On(const std::string& fault, const std::vector<std::string>& kinds);
 
     // The mirror's entry in the farm's JSON description.
     nlohmann::json Describe(const std::string& address) const;
 
   private:
-    explicit MirrorSpec(bool fault);
+    explicit MirrorSettings(bool fault);
     bool fault_;
     nlohmann::json settings_ = nlohmann::json::object();
 };
@@ -70,14 +70,14 @@ class MirrorSpec {
 // RESOURCE_LOCK mirror_farm (norvik_add_test_suite(... RESOURCE_LOCK mirror_farm)).
 //
 //   MirrorFarm farm(setupFilePath);
-//   farm.Add(MirrorSpec::Good());
-//   farm.Add(MirrorSpec::Fault().StallAfter(65536));
+//   farm.Add(MirrorSettings::Good());
+//   farm.Add(MirrorSettings::Fault().StallAfter(65536));
 //   ASSERT_TRUE(farm.Start()) << farm.Error();
 //   ... farm.HttpUrl(1) ...
 class MirrorFarm {
   public:
-    // Every mirror serves `servedFile` under "/download/<its file name>" unless its spec says
-    // otherwise. The name may hold only letters, digits, '.', '_' and '-'.
+    // Every mirror serves `servedFile` under "/download/<its file name>" unless its settings
+    // say otherwise. The name may hold only letters, digits, '.', '_' and '-'.
     explicit MirrorFarm(std::string servedFile);
     // Stops the farm if it still runs.
     ~MirrorFarm();
@@ -85,7 +85,7 @@ class MirrorFarm {
     MirrorFarm& operator=(const MirrorFarm&) = delete;
 
     // Adds a mirror before Start(); returns its index.
-    int Add(const MirrorSpec& spec);
+    int Add(const MirrorSettings& settings);
     // Starts every mirror and waits until all listen; false with Error() set when any could not
     // start (then none runs).
     bool Start();
@@ -115,7 +115,7 @@ class MirrorFarm {
     std::string FileNameOf(int index) const;
 
     std::string servedFile_;
-    std::vector<MirrorSpec> mirrors_;
+    std::vector<MirrorSettings> mirrors_;
     std::unique_ptr<TemporaryFolder> state_;
     bool running_ = false;
     std::string error_;

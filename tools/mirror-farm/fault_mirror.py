@@ -109,10 +109,10 @@ class TokenBucket:
 
 def parse_range(text, size):
     """(first, last) of a single "bytes=" range, "unsatisfiable", or None to send the whole."""
-    unit, _, spec = text.partition("=")
-    if unit.strip().lower() != "bytes" or "," in spec:
+    unit, _, ranges = text.partition("=")
+    if unit.strip().lower() != "bytes" or "," in ranges:
         return None
-    first, dash, last = spec.strip().partition("-")
+    first, dash, last = ranges.strip().partition("-")
     if not dash:
         return None
     try:
