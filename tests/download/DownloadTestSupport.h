@@ -1,12 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -14,6 +15,18 @@
 #include "download/DownloaderCurl.h"
 
 namespace norvik::testing {
+
+// A file of pseudo-random bytes; returns its content.
+inline std::string WriteRandomFile(const std::string& path, std::size_t size) {
+    std::mt19937_64 generator(size);
+    std::string content(size, '\0');
+    for (std::size_t offset = 0; offset < size; offset += sizeof(std::uint64_t)) {
+        const std::uint64_t word = generator();
+        std::memcpy(&content[offset], &word, std::min(sizeof word, size - offset));
+    }
+    std::ofstream(path, std::ios::binary) << content;
+    return content;
+}
 
 // Collects every log message while it lives.
 class LogCapture {
@@ -90,7 +103,6 @@ class RecordingDownloader : public DownloaderCurl {
         SetCallback([this](int kind, int a, int b) {
             std::lock_guard<std::mutex> lock(mutex_);
             notifications_.emplace_back(kind, a, b);
-            changed_.notify_all();
             return 1;
         });
     }
@@ -99,16 +111,11 @@ class RecordingDownloader : public DownloaderCurl {
     HRESULT BeginDownload(const DownloadCfg& manifest) override {
         std::lock_guard<std::mutex> lock(mutex_);
         began_.push_back(manifest);
-        changed_.notify_all();
         return beginResult;
     }
 
-    // Waits until BeginDownload ran or a notification came; false after 20 s.
-    bool WaitForOutcome() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(20),
-                                 [this] { return !began_.empty() || !notifications_.empty(); });
-    }
+    // Waits until the manifest worker has ended.
+    void WaitForWorker() { JoinManifestWorker(); }
     std::vector<std::tuple<int, int, int>> Notifications() {
         std::lock_guard<std::mutex> lock(mutex_);
         return notifications_;
@@ -131,7 +138,6 @@ class RecordingDownloader : public DownloaderCurl {
 
   private:
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::vector<std::tuple<int, int, int>> notifications_;
     std::vector<DownloadCfg> began_;
 };

@@ -144,7 +144,7 @@ TEST(ManifestLoadTest, MemoryManifestRunsOnItsWorkerWithTheTargetPath) {
         ASSERT_EQ(downloader.LoadConfigFromMemory(text.c_str(), text.size(), "/tmp/x/setup.exe"),
                   S_OK);
         EXPECT_EQ(downloader.LoadConfigFromMemory(text.c_str(), text.size(), "/tmp/y"), E_FAIL);
-        ASSERT_TRUE(downloader.WaitForOutcome());
+        downloader.WaitForWorker();
         const DownloadCfg manifest = downloader.Began().at(0);
         EXPECT_EQ(manifest.targetPath, "/tmp/x/setup.exe");
         EXPECT_EQ(manifest.size, 146761056);
@@ -161,14 +161,14 @@ TEST(ManifestLoadTest, WorkerReportsFailureOrMissingDataThroughTheEpilogue) {
     {
         RecordingDownloader downloader;
         ASSERT_EQ(downloader.LoadConfigFromMemory(bad.c_str(), bad.size(), "/tmp/setup.exe"), S_OK);
-        ASSERT_TRUE(downloader.WaitForOutcome());
+        downloader.WaitForWorker();
         EXPECT_EQ(downloader.Notifications(), kFailedAtStart);
         EXPECT_EQ(downloader.GetErrorString(), "ConfigLoadError");
     }
     {
         RecordingDownloader downloader;
         ASSERT_EQ(downloader.LoadConfigFromMemory(nullptr, 0, "/tmp/setup.exe"), S_OK);
-        ASSERT_TRUE(downloader.WaitForOutcome());
+        downloader.WaitForWorker();
         EXPECT_EQ(downloader.Notifications(), kFailedAtStart);
         EXPECT_EQ(downloader.GetState(), DownloadFailed);
     }
@@ -186,7 +186,7 @@ TEST(ManifestLoadTest, ExistingTargetWithTheWholeFileDigestNeedsNoDownload) {
     {
         RecordingDownloader downloader;
         ASSERT_EQ(downloader.LoadConfigFromMemory(manifest.c_str(), manifest.size(), target), S_OK);
-        ASSERT_TRUE(downloader.WaitForOutcome());
+        downloader.WaitForWorker();
         EXPECT_EQ(downloader.Notifications(), kFinishedWithoutTransfer);
         EXPECT_EQ(downloader.GetState(), DownloadFinished);
         EXPECT_EQ(downloader.GetErrorCode(), NoNeedDownload);
@@ -239,7 +239,7 @@ TEST(ManifestLoadTest, FetchedManifestFailsOnceAfterThreeAttempts) {
         // Nothing listens on port 1 of loopback: every attempt is refused at once.
         ASSERT_EQ(downloader.DownloadConfig("http://127.0.0.1:1/setup.cfg", folder / "setup.exe"),
                   S_OK);
-        ASSERT_TRUE(downloader.WaitForOutcome());
+        downloader.WaitForWorker();
         EXPECT_EQ(downloader.GetErrorCode(), ConfigDownloadError);
         EXPECT_EQ(downloader.Notifications(), kFailedAtStart);
         EXPECT_EQ(downloader.GetState(), DownloadFailed);

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "download/HttpTransfer.h"
+#include "download/ManifestWriter.h"
+#include "platform/TextCodec.h"
+#include "tests/download/DownloadTestSupport.h"
+#include "tests/download/LoopbackPeers.h"
+#include "tests/support/MirrorFarm.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace norvik {
+namespace {
+
+using testing::MirrorFarm;
+using testing::MirrorSettings;
+
+constexpr std::size_t kFileSize = 2 * 1048576 + 321;
+
+struct Received {
+    std::string body;
+    bool refuse = false;
+    bool abort = false;
+};
+
+std::size_t Take(char* data, std::size_t size, std::size_t count, void* target) {
+    auto* received = static_cast<Received*>(target);
+    if (received->refuse) {
+        return 0;
+    }
+    received->body.append(data, size * count);
+    return size * count;
+}
+
+int Progress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Received*>(target)->abort ? 1 : 0;
+}
+
+class TransferFarmTest : public ::testing::Test {
+  protected:
+    TransferFarmTest()
+        : content_(testing::WriteRandomFile(folder_ / "setup.exe", kFileSize)),
+          farm_(folder_ / "setup.exe") {}
+
+    int Block(const std::string& url, std::int32_t start, std::int32_t end,
+              std::int32_t manifestSize, Received& received) {
+        BlockTransferOptions options;
+        options.url = url;
+        options.start = start;
+        options.end = end;
+        options.manifestSize = manifestSize;
+        options.write = &Take;
+        options.writeTarget = &received;
+        options.progress = &Progress;
+        options.progressTarget = &received;
+        return PerformAndRelease(CreateBlockTransfer(options));
+    }
+    // Whether the mirror logs the request line within 3 s (a server may log after answering).
+    bool Logged(int mirror, const std::string& line) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (;;) {
+            const std::vector<std::string> requests = farm_.Requests(mirror);
+            if (std::find(requests.begin(), requests.end(), line) != requests.end()) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    testing::TemporaryFolder folder_;
+    std::string content_;
+    MirrorFarm farm_;
+};
+
+TEST_F(TransferFarmTest, BlockTransferAsksItsRangeFollowsRedirectsAndOmitsRangesPastTheEnd) {
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Fault().RedirectTo(farm_.HttpsUrl(0)));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    const std::int32_t size = static_cast<std::int32_t>(kFileSize);
+
+    Received direct;
+    EXPECT_EQ(Block(farm_.HttpsUrl(0), 1048570, 1048999, size, direct), CURLE_OK);
+    EXPECT_EQ(direct.body, content_.substr(1048570, 430));
+    EXPECT_TRUE(Logged(0, "https GET /download/setup.exe bytes=1048570-1048999 206 430"));
+
+    Received redirected;
+    EXPECT_EQ(Block(farm_.HttpUrl(1), 0, 99, size, redirected), CURLE_OK);
+    EXPECT_EQ(redirected.body, content_.substr(0, 100));
+    EXPECT_TRUE(Logged(1, "http GET /download/setup.exe bytes=0-99 302 0"));
+
+    // A range ending past the manifest's size is not asked for: the whole file comes.
+    Received whole;
+    EXPECT_EQ(Block(farm_.HttpUrl(0), 0, size, size - 1, whole), CURLE_OK);
+    EXPECT_EQ(whole.body, content_);
+    EXPECT_TRUE(Logged(0, "http GET /download/setup.exe - 200 " + std::to_string(kFileSize)));
+}
+
+TEST_F(TransferFarmTest, BlockTransferEndsOnRefusedWriteAbortOrFiveSilentSeconds) {
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Fault().StallAfter(1000));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    const std::int32_t size = static_cast<std::int32_t>(kFileSize);
+
+    Received refusing;
+    refusing.refuse = true;
+    EXPECT_EQ(Block(farm_.HttpUrl(0), 0, 99999, size, refusing), CURLE_WRITE_ERROR);
+    Received aborting;
+    aborting.abort = true;
+    EXPECT_EQ(Block(farm_.HttpUrl(0), 0, size - 1, size, aborting), CURLE_ABORTED_BY_CALLBACK);
+
+    Received stalled;
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(Block(farm_.HttpUrl(1), 0, size - 1, size, stalled), CURLE_OPERATION_TIMEDOUT);
+    const auto waited = std::chrono::steady_clock::now() - begin;
+    EXPECT_EQ(stalled.body, content_.substr(0, 1000));
+    // libcurl's speed is a moving average, so the 5 s below 1 byte/s begin some seconds after
+    // the last byte.
+    EXPECT_GE(waited, std::chrono::seconds(5));
+    EXPECT_LT(waited, std::chrono::seconds(20));
+}
+
+TEST_F(TransferFarmTest, LengthRequestIsAHeadThatFollowsRedirects) {
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Fault().NoLength());
+    farm_.Add(MirrorSettings::Fault().ReportedLength(kFileSize + 1));
+    farm_.Add(MirrorSettings::Fault().RedirectTo(farm_.HttpUrl(0)));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+
+    const std::pair<std::string, std::int64_t> cases[] = {
+        {farm_.HttpUrl(0), kFileSize},      {farm_.HttpsUrl(0), kFileSize}, {farm_.HttpUrl(1), -1},
+        {farm_.HttpsUrl(2), kFileSize + 1}, {farm_.HttpsUrl(3), kFileSize},
+    };
+    for (const auto& [url, length] : cases) {
+        int curlCode = -1;
+        EXPECT_EQ(RequestContentLength(url, "", curlCode), length) << url;
+        EXPECT_EQ(curlCode, CURLE_OK) << url;
+    }
+    EXPECT_TRUE(Logged(3, "https HEAD /download/setup.exe - 302 0"));
+    EXPECT_TRUE(Logged(0, "http HEAD /download/setup.exe - 200 0"));
+}
+
+TEST_F(TransferFarmTest, TextQueryStaysOnItsHostAndGivesUpAfterTwoSeconds) {
+    farm_.Add(MirrorSettings::Good().Flag("1 spare capacity"));
+    farm_.Add(MirrorSettings::Fault()
+                  .RedirectTo(farm_.HttpsUrl(0))
+                  .On("redirect", {"head", "get", "range", "flag"}));
+    farm_.Add(MirrorSettings::Fault().StallAfter(10));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+
+    EXPECT_EQ(HttpGetText(farm_.FlagUrl(0)), "1 spare capacity");
+    EXPECT_EQ(HttpGetText(farm_.FlagUrl(1)), "");  // the redirect's empty body, not followed
+
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(HttpGetText(farm_.HttpUrl(2)), "error");
+    const auto waited = std::chrono::steady_clock::now() - begin;
+    EXPECT_GE(waited, std::chrono::milliseconds(1900));
+    EXPECT_LT(waited, std::chrono::seconds(6));
+}
+
+TEST_F(TransferFarmTest, HttpsRefusesPeersOutsideTheTrustedAuthoritiesOrForAnotherHost) {
+    farm_.Add(MirrorSettings::Good());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();  // makes the test CA when it is missing
+    const std::string caPath = MirrorFarm::CaPath();
+    const std::string caKey = caPath.substr(0, caPath.rfind('/')) + "/ca.key";
+    const std::string openssl = "/usr/bin/openssl";
+
+    // A self-signed certificate and two signed by the test CA, for 127.0.0.1 and another address.
+    ASSERT_EQ(testing::RunToEnd(
+                  openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                            folder_ / "self.key", "-out", folder_ / "self.pem"}),
+              0);
+    for (const char* address : {"127.0.0.1", "127.0.0.99"}) {
+        const std::string name = folder_ / address;
+        testing::WriteTextFile(name + ".ext", std::string("subjectAltName=IP:") + address + "\n");
+        ASSERT_EQ(testing::RunToEnd(openssl, {"req", "-new", "-newkey", "rsa:2048", "-nodes",
+                                              "-subj", std::string("/CN=") + address, "-keyout",
+                                              name + ".key", "-out", name + ".csr"}),
+                  0);
+        ASSERT_EQ(testing::RunToEnd(openssl, {"x509", "-req", "-in", name + ".csr", "-CA", caPath,
+                                              "-CAkey", caKey, "-set_serial", "7", "-days", "1",
+                                              "-extfile", name + ".ext", "-out", name + ".pem"}),
+                  0);
+    }
+
+    testing::TlsStatusServer signedForThisHost(folder_ / "127.0.0.1.pem",
+                                               folder_ / "127.0.0.1.key");
+    ASSERT_TRUE(signedForThisHost.Listening());
+    EXPECT_NE(HttpGetText(signedForThisHost.Url("/flag.php")), "error");
+
+    testing::TlsStatusServer selfSigned(folder_ / "self.pem", folder_ / "self.key");
+    ASSERT_TRUE(selfSigned.Listening());
+    EXPECT_EQ(HttpGetText(selfSigned.Url("/flag.php")), "error");
+
+    testing::TlsStatusServer otherHost(folder_ / "127.0.0.99.pem", folder_ / "127.0.0.99.key");
+    ASSERT_TRUE(otherHost.Listening());
+    EXPECT_EQ(HttpGetText(otherHost.Url("/flag.php")), "error");
+}
+
+TEST_F(TransferFarmTest, FetchedManifestIsWrittenBesideTheTargetAndLoaded) {
+    ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"),
+                                      {"http://127.0.0.2/download/setup.exe"},
+                                      ToWide(folder_ / "served.cfg")));
+    farm_.Add(MirrorSettings::Good().File(folder_ / "served.cfg"));
+    farm_.Add(MirrorSettings::Fault()
+                  .File(folder_ / "served.cfg")
+                  .RedirectTo("https://" + farm_.Host(0) + "/download/served.cfg"));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+
+    testing::LogCapture log;
+    const std::string target = folder_ / "out/setup.exe";
+    testing::MakeFolders(folder_ / "out");
+    {
+        testing::RecordingDownloader downloader;
+        const std::string manifestUrl = "http://" + farm_.Host(1) + "/download/served.cfg";
+        ASSERT_EQ(downloader.DownloadConfig(manifestUrl, target), S_OK);
+        downloader.WaitForWorker();
+        ASSERT_EQ(downloader.Began().size(), 1u);
+        EXPECT_EQ(downloader.Began()[0].size, static_cast<int>(kFileSize));
+        EXPECT_EQ(downloader.Began()[0].targetPath, target);
+        EXPECT_EQ(downloader.Began()[0].blockDigests.size(), 3u);
+    }
+    EXPECT_EQ(testing::ReadTextFile(target + ".cfg"),
+              testing::ReadTextFile(folder_ / "served.cfg"));
+    EXPECT_TRUE(Logged(1, "http GET /download/served.cfg - 302 0"));
+    EXPECT_EQ(log.Count("Download_Thread_Download_Cfg : succeed.\n"), 1);
+}
+
+}  // namespace
+}  // namespace norvik
