@@ -66,7 +66,7 @@ std::wstring ChooseProgramFolder(const wchar_t* programPath, const SetupFileHead
             folder = programPath;
             MakeDirectoryTree(folder);
         }
-        SetProgramPathValue(folder);
+        SetProgramPathValue(programPath);
         LogLine("StrCpyW lpszProgram. \n");
     } else {
         GetProgramPath(folder, ToWide(HeaderText(header.folderName)), true, header.isX64 != 0);
