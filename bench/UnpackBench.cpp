@@ -1,6 +1,8 @@
 // Times UnpackSetupFile against a plain `7zz x` of the same archive, alternating, and prints
 // "unpack: ours=<s> 7zz=<s> ratio=<ours/7zz>" with the median of each.
 // Usage: norvik_unpack_bench SETUP_FILE WORK_FOLDER [ROUNDS]
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -87,26 +89,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read the archive of %s\n", setupFile.c_str());
         return 1;
     }
-    const std::string ourFolder = work + "/ours";
-    const std::string plainFolder = work + "/plain";
     std::vector<double> ours;
     std::vector<double> plain;
     for (int round = 0; round < rounds; ++round) {
         // Alternate which goes first, so neither always meets the other's leftovers.
         for (int turn = 0; turn < 2; ++turn) {
             const bool oursNow = (round + turn) % 2 == 0;
-            fs::remove_all(oursNow ? ourFolder : plainFolder);
+            const std::string folder =
+                work + (oursNow ? "/ours-" : "/plain-") + std::to_string(round);
+            // Each run starts with nothing of the one before left to write back; outputs are
+            // deleted only at the end, so no run pays for freeing another's blocks.
+            sync();
             if (oursNow) {
-                ours.push_back(TimeOurs(setupFile, ourFolder));
+                ours.push_back(TimeOurs(setupFile, folder));
             } else {
-                plain.push_back(TimePlain(archivePath, plainFolder));
+                plain.push_back(TimePlain(archivePath, folder));
             }
         }
         std::printf("round %d: ours=%.3f 7zz=%.3f\n", round + 1, ours.back(), plain.back());
         std::fflush(stdout);
     }
-    fs::remove_all(ourFolder);
-    fs::remove_all(plainFolder);
+    for (int round = 0; round < rounds; ++round) {
+        fs::remove_all(work + "/ours-" + std::to_string(round));
+        fs::remove_all(work + "/plain-" + std::to_string(round));
+    }
     const double oursMedian = Median(ours);
     const double plainMedian = Median(plain);
     std::printf("unpack: ours=%.3f 7zz=%.3f ratio=%.3f\n", oursMedian, plainMedian,
