@@ -5,7 +5,10 @@
 
 #include <cstring>
 #include <ctime>
+#include <random>
 
+#include "download/Md5.h"
+#include "download/XMLParse.h"
 #include "package/SetupFileHeader.h"
 #include "platform/ProgramOutput.h"
 #include "platform/TextCodec.h"
@@ -93,13 +96,24 @@ class PackagerProgramTest : public ::testing::Test {
     std::string output_;
 };
 
-TEST_F(PackagerProgramTest, FillsLeftOutTextsFromTheProductProfile) {
+TEST_F(PackagerProgramTest, FillsLeftOutTextsFromTheProfileAndWritesTheManifest) {
     const std::string product = folder_ / "product";
     const std::string package = folder_ / "setup64.exe";
+    const std::string manifest = folder_ / "setup64.cfg";
+    const std::string mirror1 = "http://127.0.0.2/download/setup64.exe";
+    const std::string mirror2 = "https://127.0.0.3/download/setup64.exe";
     MakeProductFolder(product);
+    // Incompressible, so that the setup file spans more than one manifest block.
+    std::mt19937 random(11);
+    std::string noise(1536 * 1024, '\0');
+    for (char& byte : noise) {
+        byte = static_cast<char>(random());
+    }
+    testing::WriteTextFile(product + "/media.bin", noise);
     testing::WriteTextFile(folder_ / "uninstall.exe", "uninstaller");
     ASSERT_EQ(RunTool({"--product", product, "--uninstaller", folder_ / "uninstall.exe", "--output",
-                       package, "--x64", "--publisher", "Someone Else"}),
+                       package, "--x64", "--publisher", "Someone Else", "--manifest", manifest,
+                       "--mirror", mirror1, "--mirror", mirror2}),
               0)
         << output_;
 
@@ -112,12 +126,34 @@ TEST_F(PackagerProgramTest, FillsLeftOutTextsFromTheProductProfile) {
     const std::time_t now = std::time(nullptr);
     std::strftime(today, sizeof today, "%Y-%m-%d", std::gmtime(&now));
     EXPECT_EQ(HeaderText(header.releaseDate), today);
+
+    XMLParse parsed;
+    ASSERT_EQ(parsed.LoadFromFile(ToWide(manifest)), 1);
+    const Bytes bytes = ReadBytes(package);
+    int size = 0;
+    int blocks = 0;
+    std::string url;
+    std::string wholeFile;
+    ASSERT_EQ(parsed.GetInt("download.size", size), 1);
+    EXPECT_EQ(static_cast<std::size_t>(size), bytes.size());
+    ASSERT_EQ(parsed.GetInt("download.hash.size", blocks), 1);
+    EXPECT_EQ(blocks, 1 + static_cast<int>((bytes.size() + 1048575) / 1048576));
+    EXPECT_GT(blocks, 2);
+    ASSERT_EQ(parsed.GetString("download.url.item_1.value", url), 1);
+    EXPECT_EQ(url, mirror2);
+    ASSERT_EQ(parsed.GetString("download.hash.item_0.value", wholeFile), 1);
+    EXPECT_EQ(wholeFile, Md5UpperHex(Md5OfBuffer(bytes.data(), bytes.size())));
 }
 
 TEST_F(PackagerProgramTest, BadInputLeavesNoFileBehind) {
     testing::WriteTextFile(folder_ / "uninstall.exe", "uninstaller");
     EXPECT_EQ(RunTool({"--product", folder_ / "product"}), 2);
     EXPECT_NE(output_.find("usage: norvik-package"), std::string::npos);
+    EXPECT_EQ(RunTool({"--product", folder_ / "product", "--uninstaller", folder_ / "uninstall.exe",
+                       "--output", folder_ / "setup.exe", "--mirror",
+                       "http://127.0.0.2/download/setup.exe"}),
+              2)
+        << "mirrors without a manifest";
     EXPECT_EQ(RunTool({"--product", folder_ / "missing", "--uninstaller", folder_ / "uninstall.exe",
                        "--output", folder_ / "setup.exe"}),
               1);

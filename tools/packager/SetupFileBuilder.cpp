@@ -9,9 +9,11 @@
 #include <fstream>
 #include <limits>
 
+#include "download/ManifestWriter.h"
 #include "package/SetupFileHeader.h"
 #include "package/SevenZipConsole.h"
 #include "platform/ProgramOutput.h"
+#include "platform/TextCodec.h"
 #include "platform/UserFolders.h"
 
 namespace norvik {
@@ -161,6 +163,12 @@ bool BuildSetupFile(const PackageDescription& description, std::string& errorTex
         std::rename(partialPath.c_str(), description.outputFile.c_str()) != 0) {
         fs::remove(partialPath, error);
         errorText = "cannot write " + description.outputFile;
+        return false;
+    }
+    if (!description.manifestFile.empty() &&
+        !WriteDownloadManifest(ToWide(description.outputFile), description.mirrorUrls,
+                               ToWide(description.manifestFile))) {
+        errorText = "cannot write the manifest " + description.manifestFile;
         return false;
     }
     return true;

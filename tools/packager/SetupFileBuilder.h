@@ -19,14 +19,16 @@ struct PackageDescription {
     std::string publisher;
     bool isX64 = false;
     std::vector<std::string> archiveSwitches;  // extra 7-Zip switches: methods, password
+    std::string manifestFile;                  // empty: no download manifest
+    std::vector<std::string> mirrorUrls;       // the manifest's mirrors, in order
 };
 
 // The bytes before the header; byte 32 holds the header's offset.
 inline constexpr int kStubSize = 512;
 
 // Makes the setup file: stub, header, the 7z archive of the product folder made by the 7-Zip
-// console, then the uninstaller. The file appears whole or not at all. False with errorText
-// set on failure.
+// console, then the uninstaller; the file appears whole or not at all. Then writes the download
+// manifest of the setup file when one is named. False with errorText set on failure.
 bool BuildSetupFile(const PackageDescription& description, std::string& errorText);
 
 }  // namespace norvik

@@ -15,8 +15,10 @@ constexpr char kUsage[] =
     "         [--x64] [--folder-name TEXT] [--display-name TEXT] [--version TEXT]\n"
     "         [--product-name TEXT] [--release-date YYYY-MM-DD] [--web-url URL]\n"
     "         [--publisher TEXT] [--7z-switch SWITCH]...\n"
+    "         [--manifest MANIFEST_FILE --mirror URL [--mirror URL]...]\n"
     "Texts default to the product profile of the word size (--x64 for the 64-bit product),\n"
-    "the release date to today and the web address to the maker's web site.\n";
+    "the release date to today and the web address to the maker's web site. With --manifest,\n"
+    "the download manifest of the setup file is written too, naming the mirrors in order.\n";
 
 std::string Today() {
     const std::time_t now = std::time(nullptr);
@@ -76,6 +78,10 @@ bool ParseCommandLine(int argc, char** argv, norvik::PackageDescription& descrip
             description.outputFile = value;
         } else if (option == "--7z-switch") {
             description.archiveSwitches.push_back(value);
+        } else if (option == "--manifest") {
+            description.manifestFile = value;
+        } else if (option == "--mirror") {
+            description.mirrorUrls.push_back(value);
         } else {
             int found = 0;
             while (found < 7 && option != textOptions[found]) {
@@ -90,7 +96,8 @@ bool ParseCommandLine(int argc, char** argv, norvik::PackageDescription& descrip
     }
     FillDefaults(description, given);
     return !description.productFolder.empty() && !description.uninstallerFile.empty() &&
-           !description.outputFile.empty();
+           !description.outputFile.empty() &&
+           description.manifestFile.empty() == description.mirrorUrls.empty();
 }
 
 }  // namespace
@@ -107,5 +114,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("norvik-package: wrote %s\n", description.outputFile.c_str());
+    if (!description.manifestFile.empty()) {
+        std::printf("norvik-package: wrote %s\n", description.manifestFile.c_str());
+    }
     return 0;
 }
