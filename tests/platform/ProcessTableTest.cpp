@@ -1,0 +1,52 @@
+#include "platform/ProcessTable.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/ProcessLauncher.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace norvik {
+namespace {
+
+TEST(ProcessTableTest, FindsProcessesByProgramNameIgnoringCaseAndEndsThem) {
+    testing::TemporaryFolder folder;
+    // A copy of sleep under the product's own executable name.
+    const std::string program = folder / "Norvik Zentaro Downloader.exe";
+    testing::WriteTextFile(program, testing::ReadTextFile("/bin/sleep"));
+    chmod(program.c_str(), 0755);
+    const pid_t pid = StartProgram(program, {"30"}, "", false);
+    ASSERT_GT(pid, 0);
+
+    const std::vector<RunningProcess> found =
+        FindProcessesByImageName("norvik zentaro DOWNLOADER.EXE");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].pid, pid);
+    EXPECT_EQ(found[0].imagePath, program);
+    EXPECT_TRUE(FindProcessesByImageName("Norvik Zentaro Downloader").empty());
+    EXPECT_TRUE(IsProcessRunning(pid));
+
+    ASSERT_TRUE(KillProcess(pid));
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(IsProcessRunning(pid));
+    EXPECT_FALSE(KillProcess(0));
+}
+
+TEST(ProcessTableTest, AZombieCountsAsEnded) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    for (int i = 0; i < 200 && IsProcessRunning(child); ++i) {
+        usleep(10000);
+    }
+    EXPECT_FALSE(IsProcessRunning(child));  // exited, not yet reaped
+    waitpid(child, nullptr, 0);
+}
+
+}  // namespace
+}  // namespace norvik
