@@ -61,9 +61,11 @@ GtkWindowHost::GtkWindowHost(const HostWindowSpec& spec, IWindowHostEvents& even
     gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     gtk_window_set_title(GTK_WINDOW(window_), ToNarrow(spec.title).c_str());
-    gtk_window_set_modal(GTK_WINDOW(window_), spec.modal);
     if (auto* parent = dynamic_cast<GtkWindowHost*>(spec.parent)) {
         gtk_window_set_transient_for(GTK_WINDOW(window_), parent->Window());
+        if (spec.modal) {
+            owner_ = parent;
+        }
     }
 
     area_ = gtk_drawing_area_new();
@@ -89,6 +91,12 @@ GtkWindowHost::~GtkWindowHost() {
     }
     picture_->area = nullptr;
     gtk_widget_destroy(window_);
+}
+
+void GtkWindowHost::SetOwnerEnabled(bool enabled) {
+    if (owner_ != nullptr) {
+        gtk_widget_set_sensitive(owner_->window_, enabled);
+    }
 }
 
 PixelRect GtkWindowHost::GetWindowRect() const {

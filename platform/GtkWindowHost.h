@@ -27,6 +27,8 @@ class GtkWindowHost final : public IWindowHost {
     bool Ended() const { return ended_; }
     int Result() const { return result_; }
     GtkWindow* Window() const { return GTK_WINDOW(window_); }
+    // While a modal window runs, its owner takes no input (as a dialog's owner is disabled).
+    void SetOwnerEnabled(bool enabled);
 
     PixelRect GetWindowRect() const override;
     int ClientWidth() const override;
@@ -76,6 +78,7 @@ class GtkWindowHost final : public IWindowHost {
 
     IWindowHostEvents& events_;
     const std::thread::id gtkThread_;
+    GtkWindowHost* owner_ = nullptr;  // only for a modal window
     GtkWidget* window_ = nullptr;
     GtkWidget* area_ = nullptr;
     std::shared_ptr<Picture> picture_;

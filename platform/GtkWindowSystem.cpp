@@ -23,9 +23,11 @@ class GtkWindowSystem final : public IWindowSystem {
 
     int RunModal(IWindowHost& window) override {
         auto& host = static_cast<GtkWindowHost&>(window);
+        host.SetOwnerEnabled(false);
         while (!host.Ended()) {
             g_main_context_iteration(nullptr, TRUE);
         }
+        host.SetOwnerEnabled(true);
         return host.Result();
     }
 

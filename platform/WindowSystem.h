@@ -8,7 +8,8 @@
 
 namespace norvik {
 
-// What a new window looks like at first: client size, title, owner, and whether it is modal.
+// What a new window looks like at first: client size, title, owner, and whether it is modal
+// (its owner then takes no input while it runs).
 struct HostWindowSpec {
     int width = 0;
     int height = 0;

@@ -266,10 +266,7 @@ int CountDiffering(const PixelSurface& screen, const WindowPlace& place, int lef
 
 struct Language {
     const char* name;
-    const char* title;
-    const char* message;
-    const char* first;
-    const char* second;
+    const char* locale;
     bool answerFirst;
     const char* result;
 };
@@ -281,9 +278,13 @@ TEST_P(RealWindowTest, TwoButtonMessageBoxLooksRightAndAnswersAClick) {
     PrivateDisplay display;
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
 
-    Child box({NORVIK_MESSAGE_BOX_PROBE, language.title, language.message, language.first,
-               language.second},
-              {{"DISPLAY", display.Name()}, {"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}});
+    testing::TemporaryFolder home;
+    Child box({NORVIK_MESSAGE_BOX_PROBE}, {{"DISPLAY", display.Name()},
+                                           {"GDK_BACKEND", "x11"},
+                                           {"NO_AT_BRIDGE", "1"},
+                                           {"HOME", home.Path()},
+                                           {"LC_ALL", language.locale},
+                                           {"LANG", language.locale}});
     ASSERT_TRUE(box.Started());
     const std::optional<WindowPlace> place = FindWindowOf(box.Pid(), display.Name());
     ASSERT_TRUE(place.has_value()) << "the message box did not appear";
@@ -347,15 +348,12 @@ TEST_P(RealWindowTest, TwoButtonMessageBoxLooksRightAndAnswersAClick) {
     EXPECT_EQ(output, std::string("result=") + language.result + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, RealWindowTest,
-    ::testing::Values(
-        Language{"english", "Norvik",
-                 "Norvik Zentaro Downloader is being installed. Do you really want to quit?", "Yes",
-                 "No", true, "1629"},
-        Language{"chinese", "诺维克", "诺维克下载器正在安装，确定要退出吗？", "是", "否", false,
-                 "1630"}),
-    [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Languages, RealWindowTest,
+                         ::testing::Values(Language{"english", "en_US.UTF-8", true, "1629"},
+                                           Language{"chinese", "zh_CN.UTF-8", false, "1630"}),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace norvik
