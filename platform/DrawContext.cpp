@@ -162,3 +162,12 @@ int DrawContext::DrawText(const std::wstring& text, PixelRect& rect, unsigned fo
 }
 
 }  // namespace norvik
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its configuration and the fonts it matched for pango's per-thread font maps
+// until the process ends, where LeakSanitizer cannot see them; every program that draws text
+// carries this list.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif

@@ -115,6 +115,22 @@ TEST(CommonDlgTest, PressOnTheBackgroundDragsAndPressOnAControlCaptures) {
     EXPECT_EQ(dialog.Commands(), std::vector<int>{1629});
 }
 
+TEST(CommonDlgTest, TimerTicksArriveAsTimerMessagesUntilKilled) {
+    HeadlessWindowSystem& system = InstallHeadlessWindows();
+    TestDialog dialog(622, 405, 0);
+    system.SetShownHook([&](HeadlessWindowHost& window) {
+        window.SetTimer(1, 1000);
+        EXPECT_EQ(window.TimerPeriod(1), 1000u);
+        EXPECT_TRUE(window.FireTimer(1));
+        EXPECT_TRUE(window.FireTimer(1));
+        window.KillTimer(1);
+        EXPECT_FALSE(window.FireTimer(1));
+        dialog.EndDialog(0);
+    });
+    DialogBoxModal(dialog, nullptr, kSetupDialogTemplate);
+    EXPECT_EQ(dialog.Timers(), (std::vector<int>{1, 1}));
+}
+
 TEST(CommonDlgTest, NoWindowMeansNoDialog) {
     HeadlessWindowSystem& system = InstallHeadlessWindows();
     system.SetWindowCreationFails(true);

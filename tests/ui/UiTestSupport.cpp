@@ -38,6 +38,9 @@ int TestDialog::OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_LBUTTONUP:
             return controls_.RouteRelease(PointX(lParam), PointY(lParam));
+        case WM_TIMER:
+            timers_.push_back(static_cast<int>(wParam));
+            return 0;
         default:
             return 0;
     }

@@ -28,10 +28,12 @@ class TestDialog : public CommonDlg {
 
     HostedControls& Controls() { return controls_; }
     const std::vector<int>& Commands() const { return commands_; }
+    const std::vector<int>& Timers() const { return timers_; }
 
   private:
     HostedControls controls_;
     std::vector<int> commands_;
+    std::vector<int> timers_;
 };
 
 // The smallest rectangle holding every pixel that differs from background; empty when none.
