@@ -163,6 +163,14 @@ int DrawContext::DrawText(const std::wstring& text, PixelRect& rect, unsigned fo
 
 }  // namespace norvik
 
+#if defined(__SANITIZE_THREAD__)
+// pango hands font matching to a thread of its own and waits for it through GLib's locks, which
+// ThreadSanitizer cannot see; what it reports there lies inside fontconfig.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libfontconfig.so\n";
+}
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps its configuration and the fonts it matched for pango's per-thread font maps
 // until the process ends, where LeakSanitizer cannot see them; every program that draws text

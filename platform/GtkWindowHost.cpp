@@ -279,9 +279,12 @@ gboolean GtkWindowHost::OnDraw(GtkWidget*, cairo_t* context, gpointer self) {
     }
     {
         std::lock_guard<std::mutex> lock(host->picture_->lock);
-        host->picture_->pixels->Flush();
-        cairo_set_source_surface(context, host->picture_->pixels->Cairo(), 0, 0);
-        cairo_paint(context);
+        const PixelSurface& pixels = *host->picture_->pixels;
+        if (pixels.Cairo() != nullptr) {
+            pixels.Flush();
+            cairo_set_source_surface(context, pixels.Cairo(), 0, 0);
+            cairo_paint(context);
+        }
     }
     host->drawing_ = false;
     return TRUE;
