@@ -16,7 +16,8 @@ for kind in $builds; do
         *) echo "test.sh: unknown build '$kind'" >&2; exit 2 ;;
     esac
     echo "=== test.sh: $kind build in $dir"
-    tools/build.sh "$dir" "${options[@]}"
+    # The mirror farm makes its test CA there; the test build's HTTPS transfers trust it.
+    tools/build.sh "$dir" "${options[@]}" -DNORVIK_CA_BUNDLE="$PWD/$dir/test-ca/ca.pem"
     if ! (cd "$dir" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
             UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
             TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \

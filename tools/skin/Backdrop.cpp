@@ -1,0 +1,14 @@
+#include "tools/skin/Backdrop.h"
+
+namespace norvik::skin {
+
+Backdrop SolidBackdrop(Rgb colour) {
+    return [colour](Canvas& canvas) { canvas.Fill(colour); };
+}
+
+Backdrop CutBackdrop(const Canvas& picture, int x, int y) {
+    const Canvas* source = &picture;
+    return [source, x, y](Canvas& canvas) { canvas.Paste(*source, -x, -y); };
+}
+
+}  // namespace norvik::skin
