@@ -20,7 +20,6 @@ HeadlessWindowHost::HeadlessWindowHost(HeadlessWindowSystem& system, const HostW
       serial_(system.NextSerial()),
       events_(events),
       parent_(spec.parent),
-      modal_(spec.modal),
       title_(spec.title),
       picture_(WhitePicture(spec.width, spec.height)),
       rect_{0, 0, spec.width, spec.height} {}

@@ -47,10 +47,9 @@ class HeadlessWindowHost final : public IWindowHost {
     int DragCount() const { return dragCount_; }
     int DragX() const { return dragX_; }
     int DragY() const { return dragY_; }
-    bool IsMinimized() const { return minimized_; }
     std::wstring Title() const { return title_; }
+    bool IsMinimized() const { return minimized_; }
     IWindowHost* Parent() const { return parent_; }
-    bool IsModal() const { return modal_; }
     bool Ended() const { return ended_; }
     int Result() const { return result_; }
     // Tells this window from a later one made at the same address.
@@ -81,7 +80,6 @@ class HeadlessWindowHost final : public IWindowHost {
     const int serial_;
     IWindowHostEvents& events_;
     IWindowHost* parent_;
-    bool modal_;
     std::wstring title_;
     mutable std::mutex lock_;  // guards the picture and the rectangle
     std::unique_ptr<PixelSurface> picture_;

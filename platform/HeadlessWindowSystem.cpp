@@ -11,11 +11,6 @@ HeadlessWindowSystem::HeadlessWindowSystem() : uiThread_(std::this_thread::get_i
 
 HeadlessWindowSystem::~HeadlessWindowSystem() = default;
 
-void HeadlessWindowSystem::SetScreenSize(int width, int height) {
-    screenWidth_ = width;
-    screenHeight_ = height;
-}
-
 void HeadlessWindowSystem::SetDpi(int dpi) {
     dpi_ = dpi;
 }
@@ -64,21 +59,6 @@ void HeadlessWindowSystem::PostToUiThread(std::function<void()> task) {
         tasks_.push_back(std::move(task));
     }
     taskReady_.notify_all();
-}
-
-void HeadlessWindowSystem::RunPendingTasks() {
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::lock_guard<std::mutex> lock(taskLock_);
-            if (tasks_.empty()) {
-                return;
-            }
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
-        }
-        task();
-    }
 }
 
 void HeadlessWindowSystem::WindowShown(HeadlessWindowHost& window) {

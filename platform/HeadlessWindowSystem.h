@@ -27,7 +27,6 @@ class HeadlessWindowSystem final : public IWindowSystem {
     HeadlessWindowSystem();
     ~HeadlessWindowSystem() override;
 
-    void SetScreenSize(int width, int height);
     void SetDpi(int dpi);
     // Makes every later CreateHostWindow fail.
     void SetWindowCreationFails(bool fails) { creationFails_ = fails; }
@@ -37,10 +36,6 @@ class HeadlessWindowSystem final : public IWindowSystem {
     // A modal loop that gets no task for this long ends its window with kIdleResult, so that a
     // test that forgot to close a window fails instead of hanging.
     void SetIdleLimit(std::chrono::milliseconds limit) { idleLimit_ = limit; }
-    // Windows that exist now, oldest first. UI thread only.
-    const std::vector<HeadlessWindowHost*>& Windows() const { return windows_; }
-    // Runs every task posted so far. UI thread only.
-    void RunPendingTasks();
 
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }

@@ -20,9 +20,6 @@ class HostedControls {
     // Appends every control of the mouse list to the paint list (the end of a layout).
     void AppendMouseListToPaintList();
 
-    const std::vector<ButtonCtrlEx*>& MouseList() const { return mouseList_; }
-    const std::vector<CommonCtrl*>& PaintList() const { return paintList_; }
-
     // With the left button held (MK_LBUTTON in wParam) or mouseDown set, every control gets
     // OnLButtonDown, otherwise OnLButtonUp; then every control gets OnMouseMove.
     void RouteMouseMove(WPARAM wParam, int x, int y);
@@ -31,7 +28,6 @@ class HostedControls {
     // Clears mouseDown; the sum of OnLButtonUp over the mouse list.
     int RouteRelease(int x, int y);
 
-    bool IsMouseDown() const { return mouseDown_; }
     void SetMouseDown(bool down) { mouseDown_ = down; }
 
     // Draws the paint list in order.

@@ -89,6 +89,7 @@ TEST(SkinMessageBoxTest, PaintsTheBandsAndShowsHoverAndPressedPictures) {
     ASSERT_NE(normal->Pixel(3, 3), hover->Pixel(3, 3));
     ASSERT_NE(hover->Pixel(3, 3), pressed->Pixel(3, 3));
     Ask(system, [&](HeadlessWindowHost& window) {
+        EXPECT_EQ(window.Title(), L"Norvik");
         EXPECT_EQ(window.ClientWidth(), 420);
         EXPECT_EQ(window.ClientHeight(), 210);
         EXPECT_EQ(window.PixelAt(330, 2), kTitleBand);
