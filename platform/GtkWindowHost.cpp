@@ -50,31 +50,31 @@ int ClientCoordinate(double value) {
 
 }  // namespace
 
-GtkWindowHost::GtkWindowHost(const HostWindowSpec& spec, IWindowHostEvents& events)
+GtkWindowHost::GtkWindowHost(const HostWindowRequest& request, IWindowHostEvents& events)
     : events_(events),
       gtkThread_(std::this_thread::get_id()),
       picture_(std::make_shared<Picture>()),
-      rect_{0, 0, spec.width, spec.height},
+      rect_{0, 0, request.width, request.height},
       dpi_(ScreenDpi()) {
     MeasureScreen(screenWidth_, screenHeight_);
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
-    gtk_window_set_title(GTK_WINDOW(window_), ToNarrow(spec.title).c_str());
-    if (auto* parent = dynamic_cast<GtkWindowHost*>(spec.parent)) {
+    gtk_window_set_title(GTK_WINDOW(window_), ToNarrow(request.title).c_str());
+    if (auto* parent = dynamic_cast<GtkWindowHost*>(request.parent)) {
         gtk_window_set_transient_for(GTK_WINDOW(window_), parent->Window());
-        if (spec.modal) {
+        if (request.modal) {
             owner_ = parent;
         }
     }
 
     area_ = gtk_drawing_area_new();
-    gtk_widget_set_size_request(area_, spec.width, spec.height);
+    gtk_widget_set_size_request(area_, request.width, request.height);
     gtk_widget_add_events(
         area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     gtk_container_add(GTK_CONTAINER(window_), area_);
     picture_->area = area_;
-    ResizePicture(spec.width, spec.height);
+    ResizePicture(request.width, request.height);
 
     g_signal_connect(area_, "draw", G_CALLBACK(OnDraw), this);
     g_signal_connect(area_, "button-press-event", G_CALLBACK(OnButtonPress), this);

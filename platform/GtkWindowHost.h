@@ -18,7 +18,7 @@ namespace norvik {
 // thread, which alone touches GTK.
 class GtkWindowHost final : public IWindowHost {
   public:
-    GtkWindowHost(const HostWindowSpec& spec, IWindowHostEvents& events);
+    GtkWindowHost(const HostWindowRequest& request, IWindowHostEvents& events);
     ~GtkWindowHost() override;
     GtkWindowHost(const GtkWindowHost&) = delete;
     GtkWindowHost& operator=(const GtkWindowHost&) = delete;

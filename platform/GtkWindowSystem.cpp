@@ -13,12 +13,12 @@ class GtkWindowSystem final : public IWindowSystem {
   public:
     GtkWindowSystem() : uiThread_(std::this_thread::get_id()) {}
 
-    std::unique_ptr<IWindowHost> CreateHostWindow(const HostWindowSpec& spec,
+    std::unique_ptr<IWindowHost> CreateHostWindow(const HostWindowRequest& request,
                                                   IWindowHostEvents& events) override {
-        if (spec.width <= 0 || spec.height <= 0) {
+        if (request.width <= 0 || request.height <= 0) {
             return nullptr;
         }
-        return std::make_unique<GtkWindowHost>(spec, events);
+        return std::make_unique<GtkWindowHost>(request, events);
     }
 
     int RunModal(IWindowHost& window) override {

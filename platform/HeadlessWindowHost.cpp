@@ -14,15 +14,15 @@ std::unique_ptr<PixelSurface> WhitePicture(int width, int height) {
 
 }  // namespace
 
-HeadlessWindowHost::HeadlessWindowHost(HeadlessWindowSystem& system, const HostWindowSpec& spec,
-                                       IWindowHostEvents& events)
+HeadlessWindowHost::HeadlessWindowHost(HeadlessWindowSystem& system,
+                                       const HostWindowRequest& request, IWindowHostEvents& events)
     : system_(system),
       serial_(system.NextSerial()),
       events_(events),
-      parent_(spec.parent),
-      title_(spec.title),
-      picture_(WhitePicture(spec.width, spec.height)),
-      rect_{0, 0, spec.width, spec.height} {}
+      parent_(request.parent),
+      title_(request.title),
+      picture_(WhitePicture(request.width, request.height)),
+      rect_{0, 0, request.width, request.height} {}
 
 HeadlessWindowHost::~HeadlessWindowHost() {
     system_.WindowGone(*this);

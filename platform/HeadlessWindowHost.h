@@ -18,7 +18,7 @@ class HeadlessWindowSystem;
 // Injected input is delivered at once on the calling thread, which must be the UI thread.
 class HeadlessWindowHost final : public IWindowHost {
   public:
-    HeadlessWindowHost(HeadlessWindowSystem& system, const HostWindowSpec& spec,
+    HeadlessWindowHost(HeadlessWindowSystem& system, const HostWindowRequest& request,
                        IWindowHostEvents& events);
     ~HeadlessWindowHost() override;
     HeadlessWindowHost(const HeadlessWindowHost&) = delete;

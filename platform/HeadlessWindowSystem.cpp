@@ -19,12 +19,12 @@ void HeadlessWindowSystem::SetShownHook(std::function<void(HeadlessWindowHost&)>
     shownHook_ = std::move(hook);
 }
 
-std::unique_ptr<IWindowHost> HeadlessWindowSystem::CreateHostWindow(const HostWindowSpec& spec,
-                                                                    IWindowHostEvents& events) {
-    if (creationFails_ || spec.width <= 0 || spec.height <= 0) {
+std::unique_ptr<IWindowHost> HeadlessWindowSystem::CreateHostWindow(
+    const HostWindowRequest& request, IWindowHostEvents& events) {
+    if (creationFails_ || request.width <= 0 || request.height <= 0) {
         return nullptr;
     }
-    auto window = std::make_unique<HeadlessWindowHost>(*this, spec, events);
+    auto window = std::make_unique<HeadlessWindowHost>(*this, request, events);
     windows_.push_back(window.get());
     return window;
 }

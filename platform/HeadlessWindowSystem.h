@@ -41,7 +41,7 @@ class HeadlessWindowSystem final : public IWindowSystem {
     int ScreenHeight() const { return screenHeight_; }
     int Dpi() const { return dpi_; }
 
-    std::unique_ptr<IWindowHost> CreateHostWindow(const HostWindowSpec& spec,
+    std::unique_ptr<IWindowHost> CreateHostWindow(const HostWindowRequest& request,
                                                   IWindowHostEvents& events) override;
     int RunModal(IWindowHost& window) override;
     bool IsUiThread() const override { return std::this_thread::get_id() == uiThread_; }

@@ -10,7 +10,7 @@ namespace norvik {
 
 // What a new window looks like at first: client size, title, owner, and whether it is modal
 // (its owner then takes no input while it runs).
-struct HostWindowSpec {
+struct HostWindowRequest {
     int width = 0;
     int height = 0;
     std::wstring title;
@@ -26,7 +26,7 @@ class IWindowSystem {
 
     // A hidden window that reports to events (which must outlive it); null when none can be
     // made. UI thread only.
-    virtual std::unique_ptr<IWindowHost> CreateHostWindow(const HostWindowSpec& spec,
+    virtual std::unique_ptr<IWindowHost> CreateHostWindow(const HostWindowRequest& request,
                                                           IWindowHostEvents& events) = 0;
     // Runs the window's events until its EndModal, and returns that result. Runs nested when a
     // modal window opens another. UI thread only.

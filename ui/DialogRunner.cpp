@@ -67,12 +67,12 @@ int DialogBoxModal(CommonDlg& dialog, IWindowHost* parent, const DialogTemplate&
         return RunOnUiThread(*system, dialog, parent, dialogTemplate);
     }
     DialogMessageRouter router(dialog);
-    HostWindowSpec spec;
-    spec.width = DialogUnitsToPixels(dialogTemplate.widthUnits, true, 96);
-    spec.height = DialogUnitsToPixels(dialogTemplate.heightUnits, false, 96);
-    spec.parent = parent;
-    spec.modal = true;
-    std::unique_ptr<IWindowHost> window = system->CreateHostWindow(spec, router);
+    HostWindowRequest request;
+    request.width = DialogUnitsToPixels(dialogTemplate.widthUnits, true, 96);
+    request.height = DialogUnitsToPixels(dialogTemplate.heightUnits, false, 96);
+    request.parent = parent;
+    request.modal = true;
+    std::unique_ptr<IWindowHost> window = system->CreateHostWindow(request, router);
     if (!window) {
         return -1;
     }
