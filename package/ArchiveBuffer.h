@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+
+namespace norvik {
+
+// A zero-filled block of memory for a whole archive. Large blocks are asked to use huge pages,
+// so that reading a big archive into it costs few page faults.
+class ArchiveBuffer {
+  public:
+    ArchiveBuffer() = default;
+    ~ArchiveBuffer() { Release(); }
+    ArchiveBuffer(const ArchiveBuffer&) = delete;
+    ArchiveBuffer& operator=(const ArchiveBuffer&) = delete;
+
+    // Replaces the block with a new zeroed one of size bytes; false when it cannot be had.
+    bool Allocate(std::size_t size);
+    // Gives the memory back; the buffer is empty afterwards.
+    void Release();
+
+    unsigned char* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+
+  private:
+    unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+}  // namespace norvik

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "package/SevenZipOutputReader.h"
+
+namespace norvik {
+
+// The absolute path of the machine's 7-Zip console program ("7zz" of Debian's 7zip, else a
+// "7z"), or empty when there is none. Never looked up through PATH.
+std::string FindSevenZipProgram();
+
+// Runs a 7-Zip console command: argv[0] names the caller, argv[1...] are the command and its
+// switches. The hooks receive the run's events with context (nothing when context is null):
+// progress as the completed percentage, errors as the codes of I7zFileInfoCallback.h. Returns
+// the console's exit code (0 done, 1 warnings, 2 fatal, 7 command line, 8 memory, 255 break).
+int Run7zConsole(int argc, const char* const* argv, void* context, SevenZipErrorHook errorHook,
+                 SevenZipProgressHook progressHook);
+
+}  // namespace norvik

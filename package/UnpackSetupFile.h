@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "package/SetupProgressCallback.h"
+#include "platform/StatusCodes.h"
+
+namespace norvik {
+
+// The last error of the unpack step, as sent in the install statistics.
+enum class UnpackError : std::int32_t {
+    NoError = 0,
+    PointNull = 10000,
+    SetupFileError = 10001,  // only the failure value of kind-2 callbacks
+    DirWriteError = 10002,
+    MallocBrror = 10003,
+    InstallFileError = 10004,
+    OpenFileError = 10005,
+    OffsetError = 10006,
+    ReadFileError = 10007,
+    UnzipFileError = 10008,
+};
+
+// Extracts the setup file's archive into the program folder (programPath, or the default
+// folder named by the header when null) and, with writeUninstaller, writes "uninstall.exe" and
+// its header copy "uninstall.exe.bin" there. S_OK; E_POINTER for a null setupFilePath; E_FAIL
+// otherwise, with the detail in GetUnpackError(). removeTempFolder goes to the extraction.
+HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback progress,
+                        const wchar_t* programPath, bool removeTempFolder, bool writeUninstaller);
+
+// The default program folder: Program Files (the 64-bit one for a 64-bit product on a 64-bit
+// system) joined with name, made when create is set. Empty when the path would not fit 260
+// characters.
+void GetProgramPath(std::wstring& out, const std::wstring& name, bool create, bool isX64);
+
+// The last failing unpack's error (0 before any failure).
+std::int32_t GetUnpackError();
+// The error's name ("NoError", "PointNull", ... "MallocBrror" ...), else its decimal text.
+std::string GetUnpackErrorName();
+
+// The program folder the last UnpackSetupFile chose; empty before.
+std::wstring GetProgramPathValue();
+
+}  // namespace norvik

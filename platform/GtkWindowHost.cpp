@@ -1,0 +1,352 @@
+#include "platform/GtkWindowHost.h"
+
+#include <cmath>
+
+#include "platform/TextCodec.h"
+
+namespace norvik {
+namespace {
+
+constexpr std::uint32_t kWhitePixel = 0x00FFFFFF;
+
+void FillPicture(PixelSurface& picture, std::uint32_t pixel) {
+    const PixelView view = picture.View();
+    for (int y = 0; y < view.height; ++y) {
+        for (int x = 0; x < view.width; ++x) {
+            view.pixels[y * view.stride + x] = pixel;
+        }
+    }
+    picture.MarkDirty();
+}
+
+void MeasureScreen(int& width, int& height) {
+    width = 0;
+    height = 0;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) {
+        return;
+    }
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    if (monitor == nullptr) {
+        return;
+    }
+    GdkRectangle geometry;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    width = geometry.width;
+    height = geometry.height;
+}
+
+int ScreenDpi() {
+    const double resolution = gdk_screen_get_resolution(gdk_screen_get_default());
+    return resolution > 0 ? static_cast<int>(std::lround(resolution)) : 96;
+}
+
+int ClientCoordinate(double value) {
+    return static_cast<int>(std::floor(value));
+}
+
+}  // namespace
+
+GtkWindowHost::GtkWindowHost(const HostWindowRequest& request, IWindowHostEvents& events)
+    : events_(events),
+      gtkThread_(std::this_thread::get_id()),
+      picture_(std::make_shared<Picture>()),
+      rect_{0, 0, request.width, request.height},
+      dpi_(ScreenDpi()) {
+    MeasureScreen(screenWidth_, screenHeight_);
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
+    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    gtk_window_set_title(GTK_WINDOW(window_), ToNarrow(request.title).c_str());
+    if (auto* parent = dynamic_cast<GtkWindowHost*>(request.parent)) {
+        gtk_window_set_transient_for(GTK_WINDOW(window_), parent->Window());
+        if (request.modal) {
+            owner_ = parent;
+        }
+    }
+
+    area_ = gtk_drawing_area_new();
+    gtk_widget_set_size_request(area_, request.width, request.height);
+    gtk_widget_add_events(
+        area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    gtk_container_add(GTK_CONTAINER(window_), area_);
+    picture_->area = area_;
+    ResizePicture(request.width, request.height);
+
+    g_signal_connect(area_, "draw", G_CALLBACK(OnDraw), this);
+    g_signal_connect(area_, "button-press-event", G_CALLBACK(OnButtonPress), this);
+    g_signal_connect(area_, "button-release-event", G_CALLBACK(OnButtonRelease), this);
+    g_signal_connect(area_, "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
+}
+
+GtkWindowHost::~GtkWindowHost() {
+    for (const auto& [id, source] : timers_) {
+        g_source_remove(source);
+    }
+    picture_->area = nullptr;
+    gtk_widget_destroy(window_);
+}
+
+void GtkWindowHost::SetOwnerEnabled(bool enabled) {
+    if (owner_ != nullptr) {
+        gtk_widget_set_sensitive(owner_->window_, enabled);
+    }
+}
+
+PixelRect GtkWindowHost::GetWindowRect() const {
+    std::lock_guard<std::mutex> lock(geometryLock_);
+    return rect_;
+}
+
+int GtkWindowHost::ClientWidth() const {
+    return GetWindowRect().Width();
+}
+
+int GtkWindowHost::ClientHeight() const {
+    return GetWindowRect().Height();
+}
+
+void GtkWindowHost::MoveWindow(int x, int y, int width, int height) {
+    {
+        std::lock_guard<std::mutex> lock(geometryLock_);
+        rect_ = {x, y, x + width, y + height};
+    }
+    gtk_widget_set_size_request(area_, width, height);
+    gtk_window_resize(GTK_WINDOW(window_), width, height);
+    gtk_window_move(GTK_WINDOW(window_), x, y);
+    ResizePicture(width, height);
+}
+
+void GtkWindowHost::ClientToScreen(int& x, int& y) const {
+    GdkWindow* gdkWindow = gtk_widget_get_window(area_);
+    int originX = 0;
+    int originY = 0;
+    if (gdkWindow != nullptr) {
+        gdk_window_get_origin(gdkWindow, &originX, &originY);
+    } else {
+        const PixelRect rect = GetWindowRect();
+        originX = rect.left;
+        originY = rect.top;
+    }
+    x += originX;
+    y += originY;
+}
+
+void GtkWindowHost::Show(ShowMode mode) {
+    switch (mode) {
+        case ShowMode::Show:
+            gtk_widget_show_all(window_);
+            gtk_window_present(GTK_WINDOW(window_));
+            break;
+        case ShowMode::Hide:
+            gtk_widget_hide(window_);
+            break;
+        case ShowMode::Minimize:
+            gtk_window_iconify(GTK_WINDOW(window_));
+            break;
+        case ShowMode::Restore:
+            gtk_window_deiconify(GTK_WINDOW(window_));
+            gtk_window_present(GTK_WINDOW(window_));
+            break;
+    }
+}
+
+bool GtkWindowHost::IsVisible() const {
+    return gtk_widget_get_visible(window_);
+}
+
+void GtkWindowHost::SetTitle(const std::wstring& title) {
+    gtk_window_set_title(GTK_WINDOW(window_), ToNarrow(title).c_str());
+}
+
+void GtkWindowHost::SetTimer(int id, unsigned periodMs) {
+    KillTimer(id);
+    auto* tick = new TimerTick{this, id};
+    timers_[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, periodMs, OnTimerTick, tick,
+                                     [](gpointer data) { delete static_cast<TimerTick*>(data); });
+}
+
+void GtkWindowHost::KillTimer(int id) {
+    auto found = timers_.find(id);
+    if (found != timers_.end()) {
+        g_source_remove(found->second);
+        timers_.erase(found);
+    }
+}
+
+// The X server grabs the pointer for the window on every press until the release, so the
+// release always comes back here; the flag only records the dialog's wish.
+void GtkWindowHost::SetCapture() {
+    captured_ = true;
+}
+
+void GtkWindowHost::ReleaseCapture() {
+    captured_ = false;
+}
+
+void GtkWindowHost::BeginMoveDrag(int screenX, int screenY) {
+    gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, screenX, screenY,
+                               gtk_get_current_event_time());
+}
+
+void GtkWindowHost::EndModal(int result) {
+    result_ = result;
+    ended_ = true;
+    g_main_context_wakeup(nullptr);
+}
+
+bool GtkWindowHost::Present(const PixelSurface& frame, const PixelRect& area) {
+    frame.Flush();
+    {
+        std::lock_guard<std::mutex> lock(picture_->lock);
+        if (!picture_->pixels || picture_->pixels->Width() == 0) {
+            return false;
+        }
+        CopyPixelRect(frame.View(), area.left, area.top, picture_->pixels->View(), area.left,
+                      area.top, area.Width(), area.Height());
+        picture_->pixels->MarkDirty();
+    }
+    QueueRedraw();
+    return true;
+}
+
+bool GtkWindowHost::PaintOnWindow(const std::function<void(DrawContext&)>& painter) {
+    {
+        std::lock_guard<std::mutex> lock(picture_->lock);
+        if (!picture_->pixels || picture_->pixels->Width() == 0) {
+            return false;
+        }
+        DrawContext context(*picture_->pixels);
+        painter(context);
+    }
+    QueueRedraw();
+    return true;
+}
+
+void GtkWindowHost::ResizePicture(int width, int height) {
+    std::lock_guard<std::mutex> lock(picture_->lock);
+    if (picture_->pixels && picture_->pixels->Width() == width &&
+        picture_->pixels->Height() == height) {
+        return;
+    }
+    auto resized = std::make_unique<PixelSurface>(width, height);
+    FillPicture(*resized, kWhitePixel);
+    if (picture_->pixels) {
+        CopyPixelRect(picture_->pixels->View(), 0, 0, resized->View(), 0, 0,
+                      picture_->pixels->Width(), picture_->pixels->Height());
+        resized->MarkDirty();
+    }
+    picture_->pixels = std::move(resized);
+    needsPaint_ = true;
+}
+
+void GtkWindowHost::QueueRedraw() {
+    if (OnGtkThread()) {
+        if (!drawing_ && picture_->area != nullptr) {
+            gtk_widget_queue_draw(picture_->area);
+        }
+        return;
+    }
+    if (picture_->redrawQueued.exchange(true)) {
+        return;
+    }
+    auto* keep = new std::shared_ptr<Picture>(picture_);
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            const auto& picture = *static_cast<std::shared_ptr<Picture>*>(data);
+            picture->redrawQueued = false;
+            if (picture->area != nullptr) {
+                gtk_widget_queue_draw(picture->area);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        keep, [](gpointer data) { delete static_cast<std::shared_ptr<Picture>*>(data); });
+}
+
+gboolean GtkWindowHost::OnDraw(GtkWidget*, cairo_t* context, gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
+    host->drawing_ = true;
+    if (host->needsPaint_) {
+        host->needsPaint_ = false;
+        host->events_.OnPaintRequest();
+    }
+    {
+        std::lock_guard<std::mutex> lock(host->picture_->lock);
+        const PixelSurface& pixels = *host->picture_->pixels;
+        if (pixels.Cairo() != nullptr) {
+            pixels.Flush();
+            cairo_set_source_surface(context, pixels.Cairo(), 0, 0);
+            cairo_paint(context);
+        }
+    }
+    host->drawing_ = false;
+    return TRUE;
+}
+
+gboolean GtkWindowHost::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer self) {
+    // A double click also arrives as two plain presses; its extra event is not a press.
+    if (event->type == GDK_BUTTON_PRESS && event->button == 1) {
+        static_cast<GtkWindowHost*>(self)->events_.OnLeftButtonDown(ClientCoordinate(event->x),
+                                                                    ClientCoordinate(event->y));
+    }
+    return TRUE;
+}
+
+gboolean GtkWindowHost::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self) {
+    if (event->button == 1) {
+        static_cast<GtkWindowHost*>(self)->events_.OnLeftButtonUp(ClientCoordinate(event->x),
+                                                                  ClientCoordinate(event->y));
+    }
+    return TRUE;
+}
+
+gboolean GtkWindowHost::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self) {
+    static_cast<GtkWindowHost*>(self)->events_.OnMouseMove(ClientCoordinate(event->x),
+                                                           ClientCoordinate(event->y),
+                                                           (event->state & GDK_BUTTON1_MASK) != 0);
+    return TRUE;
+}
+
+gboolean GtkWindowHost::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
+    switch (event->keyval) {
+        case GDK_KEY_Escape:
+            host->events_.OnKey(HostKey::Escape);
+            return TRUE;
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+            host->events_.OnKey(HostKey::Enter);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+gboolean GtkWindowHost::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<GtkWindowHost*>(self)->events_.OnCloseRequest();
+    return TRUE;
+}
+
+gboolean GtkWindowHost::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
+    std::lock_guard<std::mutex> lock(host->geometryLock_);
+    const int width = host->rect_.Width();
+    const int height = host->rect_.Height();
+    host->rect_ = {event->x, event->y, event->x + width, event->y + height};
+    return FALSE;
+}
+
+gboolean GtkWindowHost::OnTimerTick(gpointer data) {
+    const auto* tick = static_cast<TimerTick*>(data);
+    tick->host->events_.OnTimer(tick->id);
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace norvik

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/WindowSystem.h"
+
+namespace norvik {
+
+// The GTK 3 window system. Opens the display on the calling thread, which becomes the UI
+// thread; null when no display can be opened.
+std::unique_ptr<IWindowSystem> MakeGtkWindowSystem();
+
+}  // namespace norvik

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/WindowSystem.h"
+
+namespace norvik {
+
+class HeadlessWindowHost;
+
+// A window system without a display, for tests: windows are pictures in memory, input is
+// injected, and a modal loop runs the tasks posted to the UI thread (the thread that made the
+// system) until its window ends.
+class HeadlessWindowSystem final : public IWindowSystem {
+  public:
+    // The result of a modal run that the idle limit ended.
+    static constexpr int kIdleResult = -2;
+
+    // A 1920 × 1080 screen at 96 DPI.
+    HeadlessWindowSystem();
+    ~HeadlessWindowSystem() override;
+
+    void SetDpi(int dpi);
+    // Makes every later CreateHostWindow fail.
+    void SetWindowCreationFails(bool fails) { creationFails_ = fails; }
+    // hook runs inside the modal loop, on the UI thread, after a window is first shown and has
+    // been asked to paint; tests drive the window from it.
+    void SetShownHook(std::function<void(HeadlessWindowHost&)> hook);
+    // A modal loop that gets no task for this long ends its window with kIdleResult, so that a
+    // test that forgot to close a window fails instead of hanging.
+    void SetIdleLimit(std::chrono::milliseconds limit) { idleLimit_ = limit; }
+
+    int ScreenWidth() const { return screenWidth_; }
+    int ScreenHeight() const { return screenHeight_; }
+    int Dpi() const { return dpi_; }
+
+    std::unique_ptr<IWindowHost> CreateHostWindow(const HostWindowRequest& request,
+                                                  IWindowHostEvents& events) override;
+    int RunModal(IWindowHost& window) override;
+    bool IsUiThread() const override { return std::this_thread::get_id() == uiThread_; }
+    void PostToUiThread(std::function<void()> task) override;
+
+  private:
+    friend class HeadlessWindowHost;
+    void WindowShown(HeadlessWindowHost& window);
+    void WindowGone(HeadlessWindowHost& window);
+    HeadlessWindowHost* FindAlive(int serial) const;
+    int NextSerial() { return ++lastSerial_; }
+    void Wake();
+
+    const std::thread::id uiThread_;
+    int screenWidth_ = 1920;
+    int screenHeight_ = 1080;
+    int dpi_ = 96;
+    bool creationFails_ = false;
+    int lastSerial_ = 0;
+    std::chrono::milliseconds idleLimit_{30000};
+    std::function<void(HeadlessWindowHost&)> shownHook_;
+    std::vector<HeadlessWindowHost*> windows_;
+    std::mutex taskLock_;
+    std::condition_variable taskReady_;
+    std::deque<std::function<void()>> tasks_;
+};
+
+}  // namespace norvik

@@ -1,0 +1,323 @@
+#include "package/UnpackSetupFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "package/C7ZExtractor.h"
+#include "package/I7zFileInfoCallback.h"
+#include "package/SetupFileHeader.h"
+#include "platform/TextCodec.h"
+#include "tests/package/PackageTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace norvik {
+namespace {
+
+using testing::Bytes;
+using testing::FolderNames;
+using testing::LogRecorder;
+using testing::MakeFolders;
+using testing::MakePackage;
+using testing::MakeProductFolder;
+using testing::PathExists;
+using testing::ProgressRecorder;
+using testing::ReadBytes;
+using testing::ReadPackageHeader;
+using testing::SameFiles;
+using testing::WriteBytes;
+using testing::WritePackageHeader;
+using testing::WriteTextFile;
+using Event = std::array<std::int32_t, 3>;
+
+const Bytes kUninstaller = {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 0, 1, 2, 0xff};
+
+class UnpackSetupFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MakeFolders(temporaryFolder_);
+        user_.Environment().Set("TMPDIR", temporaryFolder_);
+        MakeProductFolder(product_);
+    }
+
+    HRESULT Unpack(const std::string& packagePath, const std::string* programFolder,
+                   bool removeTempFolder = true, bool writeUninstaller = true) {
+        const std::wstring path = ToWide(packagePath);
+        const std::wstring folder = programFolder ? ToWide(*programFolder) : std::wstring();
+        return UnpackSetupFile(path.c_str(), progress_.Callback(),
+                               programFolder ? folder.c_str() : nullptr, removeTempFolder,
+                               writeUninstaller);
+    }
+
+    // The package with its header moved to the end of the file, at offset end + delta.
+    void MoveHeaderToEnd(std::int32_t delta) {
+        Bytes bytes = ReadBytes(package_);
+        const SetupFileHeader header = ReadPackageHeader(package_);
+        const std::int32_t offset = static_cast<std::int32_t>(bytes.size()) + delta;
+        const auto* raw = reinterpret_cast<const unsigned char*>(&header);
+        bytes.insert(bytes.end(), raw, raw + kSetupFileHeaderSize);
+        std::memcpy(bytes.data() + kHeaderOffsetPosition, &offset, sizeof offset);
+        WriteBytes(package_, bytes);
+    }
+
+    testing::TemporaryFolder folder_;
+    testing::ScopedUserHome user_{folder_ / "user"};
+    const std::string temporaryFolder_ = folder_ / "tmp";
+    const std::string product_ = folder_ / "product";
+    const std::string package_ = folder_ / "setup.exe";
+    const std::string program_ = folder_ / "Program Files/Norvik Zentaro Downloader";
+    ProgressRecorder progress_;
+    LogRecorder log_;
+};
+
+TEST_F(UnpackSetupFileTest, ExtractsProductAndWritesUninstallerWithHeaderCopy) {
+    MakePackage(product_, kUninstaller, package_);
+    // Bytes the setup does not interpret must still reach the header copy.
+    SetupFileHeader header = ReadPackageHeader(package_);
+    std::memset(header.reservedAfterRegions, 0xa5, sizeof header.reservedAfterRegions);
+    std::memset(header.reservedAtEnd, 0x3c, sizeof header.reservedAtEnd);
+    WritePackageHeader(package_, header);
+
+    ASSERT_EQ(Unpack(package_, &program_), S_OK);
+    EXPECT_TRUE(SameFiles(product_, program_));
+    EXPECT_EQ(ReadBytes(program_ + "/uninstall.exe"), kUninstaller);
+    EXPECT_EQ(access((program_ + "/uninstall.exe").c_str(), X_OK), 0);
+    const Bytes headerCopy = ReadBytes(program_ + "/uninstall.exe.bin");
+    ASSERT_EQ(headerCopy.size(), static_cast<std::size_t>(kSetupFileHeaderSize));
+    EXPECT_EQ(std::memcmp(headerCopy.data(), &header, kSetupFileHeaderSize), 0);
+
+    EXPECT_EQ(progress_.Events().front(), (Event{kProgressUnpackStarted, 0, 0}));
+    EXPECT_EQ(progress_.Events().back(), (Event{kProgressUnpackFinished, 0, 0}));
+    EXPECT_TRUE(progress_.ValuesOf(kProgressUnpackFailed).empty());
+    EXPECT_TRUE(progress_.ValuesOf(kProgressExtractError).empty());
+    EXPECT_EQ(GetProgramPathValue(), ToWide(program_));
+    const std::string lines[] = {"StrCpyW lpszProgram. \n", "lpszProgram path :" + program_ + " \n",
+                                 "Begin unpack file.\n",    "Finish unpack file.\n",
+                                 "Write uninstall file.\n", "Write uninstall bin.\n"};
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(log_.Has(line)) << line;
+    }
+    EXPECT_TRUE(FolderNames(temporaryFolder_).empty());
+}
+
+TEST_F(UnpackSetupFileTest, WithoutUninstallerWritesNeitherFileAndCanKeepTheArchiveCopy) {
+    MakePackage(product_, kUninstaller, package_);
+    ASSERT_EQ(Unpack(package_, &program_, false, false), S_OK);
+    EXPECT_TRUE(SameFiles(product_, program_));
+    EXPECT_FALSE(PathExists(program_ + "/uninstall.exe"));
+    EXPECT_FALSE(PathExists(program_ + "/uninstall.exe.bin"));
+    const std::vector<std::string> runFolders = FolderNames(temporaryFolder_);
+    ASSERT_EQ(runFolders.size(), 1u);
+    EXPECT_TRUE(PathExists(temporaryFolder_ + "/" + runFolders[0] + "/" + kArchiveFolderName +
+                           kArchiveFileName));
+}
+
+TEST_F(UnpackSetupFileTest, HeaderMayEndExactlyAtTheEndOfTheFile) {
+    struct Case {
+        std::int32_t delta;
+        bool accepted;
+    };
+    for (const Case c : {Case{0, true}, Case{1, false}}) {
+        MakePackage(product_, kUninstaller, package_);
+        MoveHeaderToEnd(c.delta);
+        const std::int32_t length = static_cast<std::int32_t>(ReadBytes(package_).size());
+        SetupFileHeader header;
+        EXPECT_EQ(ReadSetupFileHeader(ToWide(package_).c_str(), header),
+                  c.accepted ? S_OK : E_FAIL);
+        const std::string program = program_ + std::to_string(c.delta);
+        progress_ = ProgressRecorder();
+        if (c.accepted) {
+            EXPECT_EQ(Unpack(package_, &program), S_OK);
+            EXPECT_TRUE(SameFiles(product_, program));
+            continue;
+        }
+        EXPECT_EQ(Unpack(package_, &program), E_FAIL);
+        EXPECT_EQ(GetUnpackError(), 10006);
+        EXPECT_EQ(GetUnpackErrorName(), "OffsetError");
+        EXPECT_EQ(progress_.Events(), (std::vector<Event>{{kProgressUnpackStarted, 0, 0},
+                                                          {kProgressUnpackFailed, 10001, 0}}));
+        EXPECT_TRUE(log_.Has("Offset error 10006  Offset - " + std::to_string(length - 4095) +
+                             "  file length- " + std::to_string(length) + ".\n"));
+    }
+}
+
+TEST_F(UnpackSetupFileTest, NegativeHeaderOffsetIsAnOffsetError) {
+    MakePackage(product_, kUninstaller, package_);
+    Bytes bytes = ReadBytes(package_);
+    const std::int32_t offset = -4096;
+    std::memcpy(bytes.data() + kHeaderOffsetPosition, &offset, sizeof offset);
+    WriteBytes(package_, bytes);
+    SetupFileHeader header;
+    EXPECT_EQ(ReadSetupFileHeader(ToWide(package_).c_str(), header), E_FAIL);
+    EXPECT_EQ(Unpack(package_, &program_), E_FAIL);
+    EXPECT_EQ(GetUnpackErrorName(), "OffsetError");
+}
+
+TEST_F(UnpackSetupFileTest, RegionsMustLieInsideTheFile) {
+    struct Case {
+        const char* name;
+        Bytes uninstaller;  // empty: the archive ends the file
+        std::function<void(SetupFileHeader&)> change;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"archive ends the file", {}, [](SetupFileHeader&) {}, true},
+        {"archive one byte long", {}, [](SetupFileHeader& h) { ++h.archiveSize; }, false},
+        {"archive at negative offset", kUninstaller,
+         [](SetupFileHeader& h) { h.archiveOffset = -1; }, false},
+        {"uninstaller one byte long", kUninstaller, [](SetupFileHeader& h) { ++h.uninstallSize; },
+         false},
+        {"uninstaller far beyond", kUninstaller,
+         [](SetupFileHeader& h) { h.uninstallOffset = 0x7fffff00; }, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        MakePackage(product_, c.uninstaller, package_);
+        SetupFileHeader header = ReadPackageHeader(package_);
+        c.change(header);
+        WritePackageHeader(package_, header);
+        const std::string program = program_ + std::to_string(index++);
+        progress_ = ProgressRecorder();
+        if (c.accepted) {
+            EXPECT_EQ(Unpack(package_, &program), S_OK) << c.name;
+            EXPECT_TRUE(SameFiles(product_, program)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(Unpack(package_, &program), E_FAIL) << c.name;
+        EXPECT_EQ(GetUnpackError(), 10007) << c.name;
+        EXPECT_EQ(GetUnpackErrorName(), "ReadFileError") << c.name;
+        EXPECT_EQ(progress_.Events().back(), (Event{kProgressUnpackFailed, 10001, 0})) << c.name;
+        EXPECT_TRUE(FolderNames(program).empty()) << c.name << ": nothing may be extracted";
+    }
+}
+
+TEST_F(UnpackSetupFileTest, MissingFileAndNullPathFailWithTheirCodes) {
+    EXPECT_EQ(Unpack(folder_ / "missing.exe", &program_), E_FAIL);
+    EXPECT_EQ(GetUnpackError(), -1);
+    EXPECT_EQ(GetUnpackErrorName(), "-1");
+    EXPECT_TRUE(log_.Has("Open file error -1.\n"));
+    EXPECT_EQ(progress_.Events(), (std::vector<Event>{{kProgressUnpackStarted, 0, 0},
+                                                      {kProgressUnpackFailed, 10001, 0}}));
+
+    // A later success leaves the last error as it was.
+    MakePackage(product_, kUninstaller, package_);
+    ASSERT_EQ(Unpack(package_, &program_), S_OK);
+    EXPECT_EQ(GetUnpackErrorName(), "-1");
+
+    ProgressRecorder progress;
+    const std::size_t messages = log_.Messages().size();
+    EXPECT_EQ(UnpackSetupFile(nullptr, progress.Callback(), nullptr, true, true), E_POINTER);
+    EXPECT_EQ(GetUnpackError(), 10000);
+    EXPECT_EQ(GetUnpackErrorName(), "PointNull");
+    EXPECT_TRUE(progress.Events().empty());
+    EXPECT_EQ(log_.Messages().size(), messages);
+}
+
+TEST_F(UnpackSetupFileTest, ProgramFolderThatCannotBeMadeIsADirWriteError) {
+    MakePackage(product_, kUninstaller, package_);
+    WriteTextFile(folder_ / "plain-file", "not a folder");
+    const std::string underFile = folder_ / "plain-file/program";
+    const std::string tooLong = folder_ / std::string(260, 'x');
+    for (const std::string& program : {underFile, tooLong}) {
+        progress_ = ProgressRecorder();
+        EXPECT_EQ(Unpack(package_, &program), E_FAIL);
+        EXPECT_EQ(GetUnpackErrorName(), "DirWriteError");
+        EXPECT_EQ(progress_.Events().back(), (Event{kProgressUnpackFailed, 10002, 0}));
+    }
+    EXPECT_FALSE(PathExists(tooLong));
+}
+
+TEST_F(UnpackSetupFileTest, FailedExtractionIsAnUnzipFileError) {
+    // The unpack step gives no password, so an encrypted package cannot be extracted.
+    MakePackage(product_, kUninstaller, package_, {"-psecret"});
+    EXPECT_EQ(Unpack(package_, &program_), E_FAIL);
+    EXPECT_EQ(GetUnpackError(), 10008);
+    EXPECT_EQ(GetUnpackErrorName(), "UnzipFileError");
+    const std::vector<std::int32_t> errors = progress_.ValuesOf(kProgressExtractError);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front(), k7zPasswordNeeded);
+    EXPECT_EQ(progress_.Events().back(), (Event{kProgressUnpackFailed, 10001, 0}));
+    const std::string lines[] = {"Failed unpack file.\n", "Install path " + program_ + ".\n",
+                                 "UnZip error :Read 7z file error.\n"};
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(log_.Has(line)) << line;
+    }
+    EXPECT_FALSE(PathExists(program_ + "/uninstall.exe"));
+}
+
+TEST_F(UnpackSetupFileTest, DefaultProgramFolderFollowsTheProductsWordSize) {
+    const std::string programFiles = user_.SystemRootFolder() + "/opt";
+    const std::string programFiles64 = folder_ / "Program Files";
+    struct Case {
+        bool isX64;
+        const char* programW6432;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {false, nullptr, programFiles},
+        {false, "/ignored", programFiles},
+        {true, nullptr, programFiles},
+        {true, programFiles64.c_str(), programFiles64},
+    };
+    for (const Case& c : cases) {
+        if (c.programW6432) {
+            user_.Environment().Set("ProgramW6432", c.programW6432);
+        } else {
+            user_.Environment().Unset("ProgramW6432");
+        }
+        MakePackage(product_, kUninstaller, package_, {});
+        SetupFileHeader header = ReadPackageHeader(package_);
+        header.isX64 = c.isX64 ? 1 : 0;
+        WritePackageHeader(package_, header);
+        const std::string expected = c.expected + "/Norvik Zentaro Downloader";
+
+        std::wstring proposed;
+        GetProgramPath(proposed, L"Norvik Zentaro Downloader", false, c.isX64);
+        EXPECT_EQ(proposed, ToWide(expected));
+        EXPECT_FALSE(PathExists(expected));
+        ASSERT_EQ(Unpack(package_, nullptr), S_OK) << expected;
+        EXPECT_EQ(GetProgramPathValue(), ToWide(expected));
+        EXPECT_TRUE(SameFiles(product_, expected));
+        EXPECT_TRUE(log_.Has("GetProgramPath lpszProgram. \n"));
+        std::filesystem::remove_all(expected);
+    }
+}
+
+TEST_F(UnpackSetupFileTest, ProgramFolderNameThatDoesNotFitGivesNoFolder) {
+    std::wstring proposed = L"unchanged";
+    GetProgramPath(proposed, std::wstring(260, L'n'), true, false);
+    EXPECT_TRUE(proposed.empty());
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST_F(UnpackSetupFileTest, ArchiveBufferThatCannotBeHadIsMallocBrror) {
+    MakePackage(product_, kUninstaller, package_);
+    SetupFileHeader header = ReadPackageHeader(package_);
+    header.archiveSize = 1 << 30;
+    header.uninstallSize = 0;
+    WritePackageHeader(package_, header);
+    ASSERT_EQ(truncate(package_.c_str(), header.archiveOffset + header.archiveSize), 0);
+
+    rlimit original{};
+    getrlimit(RLIMIT_AS, &original);
+    rlimit limited = original;
+    limited.rlim_cur = 512u << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+    const HRESULT result = Unpack(package_, &program_);
+    setrlimit(RLIMIT_AS, &original);
+
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(GetUnpackError(), 10003);
+    EXPECT_EQ(GetUnpackErrorName(), "MallocBrror");
+    EXPECT_EQ(progress_.Events().back(), (Event{kProgressUnpackFailed, 10001, 0}));
+}
+#endif
+
+}  // namespace
+}  // namespace norvik

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "UiTestSupport.h"
+#include "platform/DrawContext.h"
+#include "platform/PixelSurface.h"
+#include "platform/TextFont.h"
+#include "platform/TextFormat.h"
+
+namespace norvik {
+namespace {
+
+using testing::FilledPicture;
+using testing::InkBounds;
+
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+
+// A 3 × 2 source whose middle column holds the key colour.
+std::unique_ptr<PixelSurface> KeyedSource(std::uint32_t key) {
+    auto source = std::make_unique<PixelSurface>(3, 2);
+    const std::uint32_t pixels[] = {0x00112233, key, 0x00445566, 0x00778899, key, 0x00AABBCC};
+    source->SetPixels(pixels, 6);
+    return source;
+}
+
+TEST(PixelCopyTest, KeyedCopySkipsOnlyTheKeyColour) {
+    const std::uint32_t key = 0x00422379;
+    auto source = KeyedSource(key);
+    auto frame = FilledPicture(5, 4, kWhite);
+    CopyPixelRectKeyed(source->View(), 0, 0, frame->View(), 1, 1, 3, 2, key);
+    frame->MarkDirty();
+    EXPECT_EQ(frame->Pixel(1, 1), 0x00112233u);
+    EXPECT_EQ(frame->Pixel(2, 1), kWhite);
+    EXPECT_EQ(frame->Pixel(3, 2), 0x00AABBCCu);
+    EXPECT_EQ(frame->Pixel(2, 2), kWhite);
+
+    auto plain = FilledPicture(5, 4, kWhite);
+    CopyPixelRect(source->View(), 0, 0, plain->View(), 1, 1, 3, 2);
+    plain->MarkDirty();
+    EXPECT_EQ(plain->Pixel(2, 1), key);
+}
+
+TEST(PixelCopyTest, CopiesAreClippedToBothPictures) {
+    struct Case {
+        int x;
+        int y;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{-2, -1, 3, 2}, {3, 3, 3, 2}, {4, 0, 10, 10}, {-10, -10, 3, 2}};
+    auto source = KeyedSource(0x00010203);
+    for (const Case& c : cases) {
+        // The frame sits inside a larger guard picture: nothing outside it may change.
+        auto guard = FilledPicture(9, 8, kWhite);
+        PixelView frame = guard->View();
+        frame.pixels += 2 * frame.stride + 2;
+        frame.width = 5;
+        frame.height = 4;
+        CopyPixelRect(source->View(), 0, 0, frame, c.x, c.y, c.width, c.height);
+        guard->MarkDirty();
+        const PixelRect ink = InkBounds(*guard, kWhite);
+        if (!ink.IsEmpty()) {
+            EXPECT_GE(ink.left, 2) << c.x;
+            EXPECT_GE(ink.top, 2) << c.y;
+            EXPECT_LE(ink.right, 7) << c.x;
+            EXPECT_LE(ink.bottom, 6) << c.y;
+        }
+    }
+}
+
+TEST(DrawContextTest, SolidFillsAreExactColours) {
+    auto picture = FilledPicture(10, 10, kWhite);
+    {
+        DrawContext dc(*picture);
+        dc.FillSolid({2, 3, 6, 5}, RGB(74, 71, 181));
+    }
+    EXPECT_EQ(picture->Pixel(2, 3), 0x004A47B5u);
+    EXPECT_EQ(picture->Pixel(5, 4), 0x004A47B5u);
+    EXPECT_EQ(picture->Pixel(6, 4), kWhite);
+    EXPECT_EQ(picture->Pixel(5, 5), kWhite);
+}
+
+TEST(DrawContextTest, BlitCopiesTheTopLeftOfAPictureAndCutsIt) {
+    auto picture = FilledPicture(6, 6, 0x00123456);
+    auto frame = FilledPicture(20, 20, kWhite);
+    {
+        DrawContext dc(*frame);
+        dc.Blit(picture.get(), 3, 4, 4, 10);
+        dc.Blit(nullptr, 0, 0, 5, 5);
+    }
+    const PixelRect ink = InkBounds(*frame, kWhite);
+    EXPECT_EQ(ink.left, 3);
+    EXPECT_EQ(ink.top, 4);
+    EXPECT_EQ(ink.right, 7);
+    EXPECT_EQ(ink.bottom, 10);
+    EXPECT_EQ(frame->Pixel(3, 4), 0x00123456u);
+}
+
+const std::wstring kLongEnglish =
+    L"Norvik Zentaro Downloader is still installing. If you close the window now the program "
+    L"will not be installed. Do you really want to quit?";
+const std::wstring kLongChinese =
+    L"诺维克下载器正在安装中。如果现在关闭窗口，程序将不会被安装。确定要退出吗？";
+
+TEST(DrawTextTest, TextNeverLeavesItsRectangle) {
+    const TextFont font(L"微软雅黑", -14);
+    const unsigned formats[] = {
+        DT_SINGLELINE | DT_VCENTER | DT_LEFT,
+        DT_SINGLELINE | DT_VCENTER | DT_CENTER,
+        DT_SINGLELINE | DT_VCENTER | DT_RIGHT,
+        DT_SINGLELINE | DT_BOTTOM,
+        DT_WORDBREAK | DT_CENTER,
+        DT_EDITCONTROL | DT_WORDBREAK,
+        DT_CENTER | DT_BOTTOM | DT_WORDBREAK,
+    };
+    const PixelRect area{30, 20, 130, 60};
+    for (const std::wstring& text : {kLongEnglish, kLongChinese}) {
+        for (unsigned format : formats) {
+            auto picture = FilledPicture(200, 100, kWhite);
+            {
+                DrawContext dc(*picture);
+                PixelRect rect = area;
+                dc.DrawText(text, rect, format, &font, RGB(0, 0, 0));
+            }
+            const PixelRect ink = InkBounds(*picture, kWhite);
+            ASSERT_FALSE(ink.IsEmpty()) << format;
+            EXPECT_GE(ink.left, area.left) << format;
+            EXPECT_GE(ink.top, area.top) << format;
+            EXPECT_LE(ink.right, area.right) << format;
+            EXPECT_LE(ink.bottom, area.bottom) << format;
+        }
+    }
+}
+
+TEST(DrawTextTest, WordBreakWrapsLongTextIntoSeveralLines) {
+    const TextFont font(L"ArialMT", -14);
+    auto picture = FilledPicture(10, 10, kWhite);
+    DrawContext dc(*picture);
+    PixelRect oneLine{0, 0, 300, 20};
+    const int lineHeight = dc.DrawText(L"Quit", oneLine, DT_SINGLELINE | DT_CALCRECT, &font, 0);
+    for (const std::wstring& text : {kLongEnglish, kLongChinese}) {
+        PixelRect wrapped{0, 0, 300, 20};
+        const int height = dc.DrawText(text, wrapped, DT_WORDBREAK | DT_CALCRECT, &font, 0);
+        EXPECT_GE(height, 2 * lineHeight);
+        EXPECT_EQ(wrapped.bottom, height);
+        EXPECT_EQ(wrapped.right, 300);
+    }
+}
+
+TEST(DrawTextTest, AlignmentFlagsPlaceASingleLine) {
+    const TextFont font(L"ArialMT", -14);
+    const PixelRect area{10, 10, 310, 90};
+    PixelRect inks[3];
+    const unsigned horizontal[] = {DT_LEFT, DT_CENTER, DT_RIGHT};
+    for (int i = 0; i < 3; ++i) {
+        auto picture = FilledPicture(320, 100, kWhite);
+        {
+            DrawContext dc(*picture);
+            PixelRect rect = area;
+            dc.DrawText(L"Yes", rect, DT_SINGLELINE | DT_VCENTER | horizontal[i], &font, 0);
+        }
+        inks[i] = InkBounds(*picture, kWhite);
+    }
+    EXPECT_LE(inks[0].left - area.left, 3);
+    EXPECT_LE(area.right - inks[2].right, 3);
+    const int leftGap = inks[1].left - area.left;
+    const int rightGap = area.right - inks[1].right;
+    EXPECT_LE(std::abs(leftGap - rightGap), 3);
+    const int topGap = inks[1].top - area.top;
+    const int bottomGap = area.bottom - inks[1].bottom;
+    EXPECT_LE(std::abs(topGap - bottomGap), 6);
+
+    auto bottom = FilledPicture(320, 100, kWhite);
+    {
+        DrawContext dc(*bottom);
+        PixelRect rect = area;
+        dc.DrawText(L"Yes", rect, DT_SINGLELINE | DT_BOTTOM, &font, 0);
+    }
+    const PixelRect bottomInk = InkBounds(*bottom, kWhite);
+    EXPECT_GT(bottomInk.top, inks[1].top + 20);
+    EXPECT_LE(bottomInk.bottom, area.bottom);
+}
+
+TEST(DrawTextTest, EditControlNeverShowsAPartlyVisibleLine) {
+    const TextFont font(L"ArialMT", -14);
+    auto probe = FilledPicture(10, 10, kWhite);
+    int lineHeight = 0;
+    {
+        DrawContext dc(*probe);
+        PixelRect rect{0, 0, 100, 10};
+        lineHeight = dc.DrawText(L"Alpha", rect, DT_SINGLELINE | DT_CALCRECT, &font, 0);
+    }
+    // Room for one and a half lines of two one-word lines.
+    const PixelRect area{0, 0, 70, lineHeight + lineHeight / 2};
+    PixelRect inks[2];
+    const unsigned formats[] = {DT_WORDBREAK, DT_WORDBREAK | DT_EDITCONTROL};
+    for (int i = 0; i < 2; ++i) {
+        auto picture = FilledPicture(100, 60, kWhite);
+        {
+            DrawContext dc(*picture);
+            PixelRect rect = area;
+            dc.DrawText(L"Alpha Gamma", rect, formats[i], &font, 0);
+        }
+        inks[i] = InkBounds(*picture, kWhite);
+    }
+    EXPECT_GT(inks[0].bottom, lineHeight);
+    EXPECT_LE(inks[1].bottom, lineHeight);
+}
+
+TEST(TextFontTest, FaceNamesAndHeightsOfTheSkin) {
+    EXPECT_EQ(MapFontFace(L"微软雅黑"), "Noto Sans CJK SC");
+    EXPECT_EQ(MapFontFace(L"ArialMT"), "Liberation Sans");
+    EXPECT_EQ(FontHeightForPixels(14, 96), -14);
+    EXPECT_EQ(FontHeightForPixels(14, 144), -21);
+    EXPECT_EQ(FontHeightForPoints(22, 96), -29);
+    EXPECT_EQ(FontHeightForPoints(20, 120), -33);
+    EXPECT_EQ(TextFont(L"微软雅黑", -21).PixelSize(), 21);
+}
+
+}  // namespace
+}  // namespace norvik

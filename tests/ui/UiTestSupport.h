@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/HeadlessWindowHost.h"
+#include "platform/HeadlessWindowSystem.h"
+#include "platform/PixelSurface.h"
+#include "ui/ButtonCtrlEx.h"
+#include "ui/CommonDlg.h"
+#include "ui/HostedControls.h"
+
+namespace norvik::testing {
+
+// Installs a headless window system as the process's one (each test is its own process).
+HeadlessWindowSystem& InstallHeadlessWindows(int dpi = 96);
+
+// A dialog for tests: a design size, a close mask, hosted controls routed as the setup window
+// routes them, and a record of every command that reached OnCommand.
+class TestDialog : public CommonDlg {
+  public:
+    TestDialog(int designWidth, int designHeight, int closeMask);
+
+    int OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
+    int OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnPaint() override;
+
+    HostedControls& Controls() { return controls_; }
+    const std::vector<int>& Commands() const { return commands_; }
+    const std::vector<int>& Timers() const { return timers_; }
+
+  private:
+    HostedControls controls_;
+    std::vector<int> commands_;
+    std::vector<int> timers_;
+};
+
+// The smallest rectangle holding every pixel that differs from background; empty when none.
+PixelRect InkBounds(const PixelSurface& picture, std::uint32_t background);
+// The number of pixels of the colour in row y between x = left and right (exclusive).
+int CountInRow(const PixelSurface& picture, int y, int left, int right, std::uint32_t pixel);
+// A picture of the size filled with one pixel value.
+std::unique_ptr<PixelSurface> FilledPicture(int width, int height, std::uint32_t pixel);
+
+}  // namespace norvik::testing

@@ -1,0 +1,23 @@
+#include "ui/BMData.h"
+
+#include "ui/SkinBitmap.h"
+
+namespace norvik {
+
+bool BMData::Load(int id) {
+    bitmap_.reset();
+    pixels_.clear();
+    width_ = 0;
+    height_ = 0;
+    std::unique_ptr<PixelSurface> picture = DecodeSkinPicture(id);
+    if (!picture) {
+        return false;
+    }
+    width_ = picture->Width();
+    height_ = picture->Height();
+    pixels_ = picture->CopyPixels();
+    bitmap_ = std::move(picture);
+    return !pixels_.empty();
+}
+
+}  // namespace norvik

@@ -1,0 +1,94 @@
+#include "ui/DialogRunner.h"
+
+#include <future>
+
+#include "platform/TextFont.h"
+#include "platform/WindowSystem.h"
+
+namespace norvik {
+namespace {
+
+// Average character width and height of "MS Shell Dlg" 8 at 96 DPI.
+constexpr int kBaseUnitX = 6;
+constexpr int kBaseUnitY = 13;
+
+// Turns the window's events into the messages of the dialog procedure.
+class DialogMessageRouter final : public IWindowHostEvents {
+  public:
+    explicit DialogMessageRouter(CommonDlg& dialog) : dialog_(dialog) {}
+
+    void Attach(IWindowHost* window) { window_ = window; }
+
+    void OnMouseMove(int x, int y, bool leftButtonDown) override {
+        Deliver(WM_MOUSEMOVE, leftButtonDown ? MK_LBUTTON : 0, MakePointParam(x, y));
+    }
+    void OnLeftButtonDown(int x, int y) override {
+        Deliver(WM_LBUTTONDOWN, MK_LBUTTON, MakePointParam(x, y));
+    }
+    void OnLeftButtonUp(int x, int y) override { Deliver(WM_LBUTTONUP, 0, MakePointParam(x, y)); }
+    void OnKey(HostKey key) override {
+        Deliver(WM_COMMAND, key == HostKey::Enter ? IDOK : IDCANCEL, 0);
+    }
+    void OnTimer(int id) override { Deliver(WM_TIMER, static_cast<WPARAM>(id), 0); }
+    void OnCloseRequest() override { Deliver(WM_CLOSE, 0, 0); }
+    void OnPaintRequest() override { Deliver(WM_PAINT, 0, 0); }
+
+    void Deliver(unsigned message, WPARAM wParam, LPARAM lParam) {
+        dialog_.DeliverMessage(window_, message, wParam, lParam);
+    }
+
+  private:
+    CommonDlg& dialog_;
+    IWindowHost* window_ = nullptr;
+};
+
+int RunOnUiThread(IWindowSystem& system, CommonDlg& dialog, IWindowHost* parent,
+                  const DialogTemplate& dialogTemplate) {
+    std::promise<int> finished;
+    std::future<int> result = finished.get_future();
+    system.PostToUiThread(
+        [&] { finished.set_value(DialogBoxModal(dialog, parent, dialogTemplate)); });
+    return result.get();
+}
+
+}  // namespace
+
+int DialogUnitsToPixels(int units, bool across, int dpi) {
+    return across ? MulDiv(units * kBaseUnitX, dpi, 4 * 96)
+                  : MulDiv(units * kBaseUnitY, dpi, 8 * 96);
+}
+
+int DialogBoxModal(CommonDlg& dialog, IWindowHost* parent, const DialogTemplate& dialogTemplate) {
+    IWindowSystem* system = GetWindowSystem();
+    if (system == nullptr) {
+        return -1;
+    }
+    if (!system->IsUiThread()) {
+        return RunOnUiThread(*system, dialog, parent, dialogTemplate);
+    }
+    DialogMessageRouter router(dialog);
+    HostWindowRequest request;
+    request.width = DialogUnitsToPixels(dialogTemplate.widthUnits, true, 96);
+    request.height = DialogUnitsToPixels(dialogTemplate.heightUnits, false, 96);
+    request.parent = parent;
+    request.modal = true;
+    std::unique_ptr<IWindowHost> window = system->CreateHostWindow(request, router);
+    if (!window) {
+        return -1;
+    }
+    const int dpi = window->GetDpi();
+    if (dpi != 96) {
+        window->MoveWindow(0, 0, DialogUnitsToPixels(dialogTemplate.widthUnits, true, dpi),
+                           DialogUnitsToPixels(dialogTemplate.heightUnits, false, dpi));
+    }
+    router.Attach(window.get());
+    router.Deliver(WM_CREATE, 0, 0);
+    router.Deliver(WM_INITDIALOG, 0, 0);
+    window->Show(ShowMode::Show);
+    const int result = system->RunModal(*window);
+    dialog.DetachWindow();
+    window.reset();
+    return result;
+}
+
+}  // namespace norvik

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/WindowHost.h"
+#include "ui/CommonDlg.h"
+
+namespace norvik {
+
+// A dialog template: its id and its size in dialog units of the font "MS Shell Dlg" 8.
+struct DialogTemplate {
+    int id;
+    int widthUnits;
+    int heightUnits;
+};
+
+inline constexpr DialogTemplate kSetupDialogTemplate{130, 414, 230};
+inline constexpr DialogTemplate kMessageBoxTemplate{173, 311, 177};
+
+// Dialog units of the template font in pixels at dpi (a unit is a quarter of the font's average
+// character width across, an eighth of its height down).
+int DialogUnitsToPixels(int units, bool across, int dpi);
+
+// Makes the dialog's window from the template over parent, sends it WM_CREATE and
+// WM_INITDIALOG, shows it and runs it modally until EndDialog; returns that result, or −1 when
+// no window can be made. Called from another thread, the dialog runs on the UI thread while the
+// caller waits (the UI thread must be running a loop).
+int DialogBoxModal(CommonDlg& dialog, IWindowHost* parent, const DialogTemplate& dialogTemplate);
+
+}  // namespace norvik

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/DrawContext.h"
+#include "ui/ButtonCtrlEx.h"
+#include "ui/CommonCtrl.h"
+#include "ui/WindowMessages.h"
+
+namespace norvik {
+
+// The controls a window hosts: the mouse list (controls that react to the mouse, each of which
+// sees every mouse event), the paint list (drawn in order, later over earlier) and whether a
+// press began on the window. The window owns the controls; the lists only point at them.
+class HostedControls {
+  public:
+    void Clear();
+    void AddToMouseList(ButtonCtrlEx* control);
+    void AddToPaintList(CommonCtrl* control);
+    // Appends every control of the mouse list to the paint list (the end of a layout).
+    void AppendMouseListToPaintList();
+
+    // With the left button held (MK_LBUTTON in wParam) or mouseDown set, every control gets
+    // OnLButtonDown, otherwise OnLButtonUp; then every control gets OnMouseMove.
+    void RouteMouseMove(WPARAM wParam, int x, int y);
+    // The sum of OnLButtonDown over the mouse list.
+    int RoutePress(int x, int y);
+    // Clears mouseDown; the sum of OnLButtonUp over the mouse list.
+    int RouteRelease(int x, int y);
+
+    void SetMouseDown(bool down) { mouseDown_ = down; }
+
+    // Draws the paint list in order.
+    void DrawAll(DrawContext& dc) const;
+    // The visual state of each control of the mouse list, to tell when a repaint is due.
+    std::vector<int> MouseListStates() const;
+
+  private:
+    std::vector<ButtonCtrlEx*> mouseList_;
+    std::vector<CommonCtrl*> paintList_;
+    bool mouseDown_ = false;
+};
+
+}  // namespace norvik

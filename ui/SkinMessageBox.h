@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/TextFont.h"
+#include "platform/WindowHost.h"
+#include "ui/ButtonCtrlEx.h"
+#include "ui/CommonDlg.h"
+#include "ui/HostedControls.h"
+#include "ui/StaticCtrl.h"
+
+namespace norvik {
+
+// Command ids of the skinned message box and its results.
+inline constexpr int kMessageBoxCloseId = 1612;
+inline constexpr int kMessageBoxCloseRequestId = 1626;
+inline constexpr int kMessageBoxNoAnswer = 1628;
+inline constexpr int kMessageBoxFirstButton = 1629;
+inline constexpr int kMessageBoxSecondButton = 1630;
+
+// The setup's own modal message box: a coloured title band with the title and a close
+// button, an icon, the message wrapped in its area, and one or two picture buttons. It is
+// redrawn whenever a button changes its look.
+class SkinMessageBox : public CommonDlg {
+  public:
+    SkinMessageBox();
+    ~SkinMessageBox() override = default;
+
+    // 1 = two buttons, anything else = one button.
+    void SetKind(int kind) { kind_ = kind; }
+    void SetTexts(const std::wstring& title, const std::wstring& message,
+                  const std::wstring& firstText, const std::wstring& secondText);
+    // The id of the button that closed the box, kMessageBoxNoAnswer when none did.
+    int GetResult() const { return result_; }
+
+    int OnInitDialog(IWindowHost* window) override;
+    int OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
+    int OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnPaint() override;
+    // A close request: nothing to stop; answers 0 so that the dialog handling cancels the box.
+    virtual int OnClose();
+
+  private:
+    template <typename Control>
+    Control* MakeControl(int left, int top, int right, int bottom);
+    void BuildControls();
+    void RepaintIfChanged(const std::vector<int>& statesBefore);
+
+    int kind_ = 0;
+    int result_ = kMessageBoxNoAnswer;
+    ButtonCtrlEx* btnClose_ = nullptr;
+    ButtonCtrlEx* btnFirst_ = nullptr;
+    ButtonCtrlEx* btnSecond_ = nullptr;
+    StaticCtrl* lblTitle_ = nullptr;
+    StaticCtrl* picIcon_ = nullptr;
+    StaticCtrl* lblMessage_ = nullptr;
+    std::wstring title_;
+    std::wstring message_;
+    std::wstring firstText_;
+    std::wstring secondText_;
+    HostedControls controls_;
+    std::vector<std::unique_ptr<CommonCtrl>> ownedControls_;
+    std::unique_ptr<TextFont> font_;
+};
+
+// A one-button box (an error or a notice) over parent; always returns kMessageBoxNoAnswer.
+// From a worker thread the box runs on the UI thread while the caller waits.
+int ShowSkinMessageBox(IWindowHost* parent, const std::wstring& title, const std::wstring& message,
+                       const std::wstring& buttonText);
+
+// A two-button question over parent: kMessageBoxFirstButton when the first button closed it,
+// kMessageBoxSecondButton in every other case (second button, close button, Escape, a close
+// request, no window).
+int AskSkinMessageBox(IWindowHost* parent, const std::wstring& title, const std::wstring& message,
+                      const std::wstring& firstText, const std::wstring& secondText);
+
+}  // namespace norvik

@@ -1,0 +1,43 @@
+#include "ui/StaticCtrl.h"
+
+namespace norvik {
+
+int StaticCtrl::Draw(DrawContext* dc) {
+    if (!IsVisible()) {
+        return 0;
+    }
+    if (dc == nullptr) {
+        return DrawOnOwnerWindow([this](DrawContext& window) { return DrawOn(window); });
+    }
+    return DrawOn(*dc);
+}
+
+int StaticCtrl::DrawOn(DrawContext& dc) {
+    BitmapHandle picture;
+    bool useBitmaps;
+    TextLooks looks;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        picture = stateBitmaps_[kStateNormal];
+        useBitmaps = useBitmaps_;
+        looks = {text_, rect_.ToPixelRect(), format_, font_, color_};
+    }
+    if (useBitmaps) {
+        BlitBitmapAt(&dc, picture, looks.rect.left, looks.rect.top, looks.rect.Width(),
+                     looks.rect.Height());
+    }
+    if (looks.text.empty()) {
+        return 1;
+    }
+    if ((looks.format & DT_EDITCONTROL) != 0) {
+        PixelRect measured = looks.rect;
+        dc.DrawText(looks.text, measured, looks.format | DT_CALCRECT, looks.font, looks.colour);
+        if (measured.Height() < looks.rect.Height()) {
+            looks.rect.top += (looks.rect.Height() - measured.Height()) / 2;
+        }
+    }
+    DrawTextLooks(dc, looks);
+    return 1;
+}
+
+}  // namespace norvik
