@@ -1,4 +1,3 @@
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +5,7 @@
 #include <cstring>
 
 #include "app/ResourceStore.h"
+#include "ui/BMData.h"
 
 namespace norvik {
 namespace {
@@ -13,59 +13,52 @@ namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kFinishedKey = 0x42237E;  // RGB(66,35,126)
 
-// One embedded PNG, decoded by cairo the way the window code reads it.
+// One skin picture, loaded the way the window code loads it.
 class Picture {
   public:
-    Picture(const char* type, int id) {
-        const unsigned char* data = nullptr;
-        if (!FindResource(type, id, &data, &stream_.size)) {
-            return;
-        }
-        stream_.data = data;
-        surface_ = cairo_image_surface_create_from_png_stream(&Picture::Read, &stream_);
-        if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface_);
-            surface_ = nullptr;
-        }
-    }
-    ~Picture() {
-        if (surface_ != nullptr) {
-            cairo_surface_destroy(surface_);
-        }
-    }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
+    explicit Picture(int id) : loaded_(bitmap_.Load(id)) {}
 
-    bool Loaded() const { return surface_ != nullptr; }
-    cairo_format_t Format() const { return cairo_image_surface_get_format(surface_); }
-    int Width() const { return cairo_image_surface_get_width(surface_); }
-    int Height() const { return cairo_image_surface_get_height(surface_); }
+    bool Loaded() const { return loaded_; }
+    int Width() const { return bitmap_.Width(); }
+    int Height() const { return bitmap_.Height(); }
     // The pixel as 0x00RRGGBB.
     std::uint32_t At(int x, int y) const {
-        const unsigned char* row =
-            cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
-        return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+        return bitmap_.Pixels()[static_cast<std::size_t>(y) * bitmap_.Width() + x];
     }
 
   private:
-    struct Stream {
-        const unsigned char* data = nullptr;
-        std::size_t size = 0;
-        std::size_t offset = 0;
-    };
-    static cairo_status_t Read(void* closure, unsigned char* out, unsigned int length) {
-        auto* stream = static_cast<Stream*>(closure);
-        if (stream->size - stream->offset < length) {
-            return CAIRO_STATUS_READ_ERROR;
-        }
-        std::memcpy(out, stream->data + stream->offset, length);
-        stream->offset += length;
-        return CAIRO_STATUS_SUCCESS;
-    }
-
-    Stream stream_;
-    cairo_surface_t* surface_ = nullptr;
+    BMData bitmap_;
+    bool loaded_;
 };
+
+// What the PNG file of a resource says of itself (its IHDR chunk).
+struct PngFacts {
+    bool found = false;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int colourType = -1;  // 2 = RGB, 6 = RGB with alpha
+};
+
+PngFacts ReadPngFacts(const char* type, int id) {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    PngFacts facts;
+    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!FindResource(type, id, &data, &size) || size < 26 ||
+        std::memcmp(data, kSignature, sizeof kSignature) != 0 ||
+        std::memcmp(data + 12, "IHDR", 4) != 0) {
+        return facts;
+    }
+    auto bigEndian = [](const unsigned char* bytes) {
+        return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+               (std::uint32_t{bytes[2]} << 8) | bytes[3];
+    };
+    facts.found = true;
+    facts.width = bigEndian(data + 16);
+    facts.height = bigEndian(data + 20);
+    facts.colourType = data[25];
+    return facts;
+}
 
 struct BitmapSize {
     int id;
@@ -85,19 +78,19 @@ TEST(SkinPicturesTest, EveryBitmapHasItsSizeAndNoAlpha) {
         {190, 311, 311},
     };
     for (const BitmapSize& size : sizes) {
-        Picture picture("BITMAP", size.id);
+        Picture picture(size.id);
         ASSERT_TRUE(picture.Loaded()) << size.id;
-        EXPECT_EQ(picture.Format(), CAIRO_FORMAT_RGB24) << size.id;
         EXPECT_EQ(picture.Width(), size.width) << size.id;
         EXPECT_EQ(picture.Height(), size.height) << size.id;
+        EXPECT_EQ(ReadPngFacts("BITMAP", size.id).colourType, 2) << size.id;
     }
 }
 
 TEST(SkinPicturesTest, WindowIconIsASquarePicture) {
-    Picture icon("ICON", 107);
-    ASSERT_TRUE(icon.Loaded());
-    EXPECT_EQ(icon.Width(), 256);
-    EXPECT_EQ(icon.Height(), 256);
+    const PngFacts icon = ReadPngFacts("ICON", 107);
+    ASSERT_TRUE(icon.found);
+    EXPECT_EQ(icon.width, 256u);
+    EXPECT_EQ(icon.height, 256u);
 }
 
 // A round picture copied with a colour key: its corners are the key, and neither its disc nor
@@ -120,7 +113,7 @@ TEST(SkinPicturesTest, KeyedPicturesShowEveryPixelOfTheirDiscAndRing) {
         {133, kFinishedKey, 105.0, 127.5, 82, 94, 98},
     };
     for (const KeyedPicture& keyed : pictures) {
-        Picture picture("BITMAP", keyed.id);
+        Picture picture(keyed.id);
         ASSERT_TRUE(picture.Loaded()) << keyed.id;
         int right = picture.Width() - 1;
         int bottom = picture.Height() - 1;
@@ -146,8 +139,8 @@ TEST(SkinPicturesTest, KeyedPicturesShowEveryPixelOfTheirDiscAndRing) {
 // The download sweep copies quarters of one picture over the other, so apart from the ring they
 // must be the same picture.
 TEST(SkinPicturesTest, StartAndRingPicturesDifferOnlyInTheRing) {
-    Picture start("BITMAP", 190);
-    Picture ring("BITMAP", 183);
+    Picture start(190);
+    Picture ring(183);
     ASSERT_TRUE(start.Loaded() && ring.Loaded());
     int differing = 0;
     for (int y = 0; y < 311; ++y) {
@@ -182,7 +175,7 @@ TEST(SkinPicturesTest, ControlPicturesBlendIntoTheirSurroundings) {
         {179, kTitleBand},
     };
     for (const ControlCorner& corner : corners) {
-        Picture picture("BITMAP", corner.id);
+        Picture picture(corner.id);
         ASSERT_TRUE(picture.Loaded()) << corner.id;
         int right = picture.Width() - 1;
         int bottom = picture.Height() - 1;
@@ -201,11 +194,11 @@ struct PlaceOnBackground {
 };
 
 TEST(SkinPicturesTest, FinishedPagePicturesContinueTheBackground) {
-    Picture background("BITMAP", 185);
+    Picture background(185);
     ASSERT_TRUE(background.Loaded());
     const PlaceOnBackground places[] = {{139, 13, 10}, {188, 13, 10}, {148, 600, 0}, {149, 580, 0}};
     for (const PlaceOnBackground& place : places) {
-        Picture picture("BITMAP", place.id);
+        Picture picture(place.id);
         ASSERT_TRUE(picture.Loaded()) << place.id;
         int right = picture.Width() - 1;
         int bottom = picture.Height() - 1;

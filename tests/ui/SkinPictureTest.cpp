@@ -83,49 +83,6 @@ TEST(BMDataTest, MissingOrUnreadablePictureLeavesItEmptyWithALogLine) {
                 ::testing::Contains("LoadSkinBitmap : picture 903 is not a readable PNG.\n"));
 }
 
-TEST(SkinPictureTest, EveryPictureHasTheSizeOfItsRole) {
-    struct Size {
-        int id;
-        int width;
-        int height;
-    };
-    const Size sizes[] = {
-        {132, 311, 311}, {133, 255, 255}, {138, 206, 15},  {139, 206, 15}, {140, 17, 21},
-        {142, 17, 21},   {143, 17, 21},   {144, 17, 21},   {146, 17, 21},  {147, 17, 21},
-        {148, 17, 21},   {149, 17, 21},   {157, 14, 14},   {158, 14, 14},  {159, 14, 14},
-        {160, 14, 14},   {165, 13, 7},    {166, 13, 7},    {167, 13, 7},   {168, 13, 7},
-        {169, 26, 26},   {170, 26, 26},   {171, 26, 26},   {174, 100, 32}, {175, 30, 30},
-        {176, 100, 32},  {177, 100, 32},  {178, 17, 21},   {179, 17, 21},  {180, 17, 21},
-        {182, 311, 311}, {183, 311, 311}, {185, 622, 405}, {187, 180, 15}, {188, 229, 15},
-        {190, 311, 311},
-    };
-    for (const Size& size : sizes) {
-        BMData picture;
-        ASSERT_TRUE(picture.Load(size.id)) << size.id;
-        EXPECT_EQ(picture.Width(), size.width) << size.id;
-        EXPECT_EQ(picture.Height(), size.height) << size.id;
-        EXPECT_EQ(picture.Pixels().size(), static_cast<std::size_t>(size.width) * size.height);
-    }
-}
-
-TEST(SkinPictureTest, ColourKeysHoldAtTheCorners) {
-    struct Key {
-        int id;
-        std::uint32_t key;
-    };
-    const Key keys[] = {{133, 0x0042237E}, {190, 0x00FFFFFF}, {132, 0x00FFFFFF}, {183, 0x00FFFFFF}};
-    for (const Key& key : keys) {
-        BMData picture;
-        ASSERT_TRUE(picture.Load(key.id));
-        const int w = picture.Width();
-        const int h = picture.Height();
-        for (const std::size_t corner : {std::size_t{0}, std::size_t(w - 1),
-                                         std::size_t(w) * (h - 1), std::size_t(w) * h - 1}) {
-            EXPECT_EQ(picture.Pixels()[corner], key.key) << key.id << " at " << corner;
-        }
-    }
-}
-
 TEST(SkinBitmapTest, ControlPictureIsDecodedOnceAndKept) {
     const BitmapHandle first = LoadSkinBitmap(kGridPicture);
     ASSERT_NE(first, nullptr);
