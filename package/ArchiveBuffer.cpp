@@ -13,7 +13,6 @@ bool ArchiveBuffer::Allocate(std::size_t size) {
     if (block == MAP_FAILED) {
         return false;
     }
-    madvise(block, size, MADV_HUGEPAGE);
     data_ = static_cast<unsigned char*>(block);
     size_ = size;
     return true;

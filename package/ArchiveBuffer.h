@@ -4,8 +4,9 @@
 
 namespace norvik {
 
-// A zero-filled block of memory for a whole archive. Large blocks are asked to use huge pages,
-// so that reading a big archive into it costs few page faults.
+// A zero-filled block of memory for a whole archive, mapped fresh from the kernel (its pages are
+// zero without a pass over them). No huge pages: here they made the read and the later write of
+// the temporary copy stall now and then.
 class ArchiveBuffer {
   public:
     ArchiveBuffer() = default;
