@@ -43,8 +43,6 @@ class DownloadImage {
     void Release();
     bool Exists() const { return bytes_ != nullptr; }
     std::uint32_t Size() const { return size_; }
-    // The image's bytes (null when there is none).
-    const std::uint8_t* Bytes() const { return bytes_.get(); }
 
     // Whether bytes [position, position + length) lie in a block that is being digested; such
     // bytes must not be written until its digest is stored.

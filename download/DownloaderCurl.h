@@ -121,9 +121,10 @@ class DownloaderCurl : public IDownloader {
     // DispatchPass, CheckHash and RepairData directly. Call with the lock held.
     void SetDownloadProgress(std::uint32_t total, std::uint32_t downloaded, int targetTransfers,
                              const UrlCfg& cdnFallback);
-    // The memory image; guarded by the download lock.
+    // The memory image and the manifest's digests; guarded by the download lock.
     DownloadImage& Image() { return image_; }
     void SetBlockDigests(const std::string& wholeDigest, const std::vector<std::string>& blocks);
+    // Whether a digest check has started a repair; guarded by the download lock.
     bool RepairMode() const { return repairMode_; }
 
   private:
@@ -147,9 +148,9 @@ class DownloaderCurl : public IDownloader {
     void CheckFinish(DownloadItem* item);
     // Closes the target file and frees the image. Call with the lock held.
     void CloseFile();
+    // The dispatch thread: passes every 2 s while the download runs, then the end check that
+    // reports a failed download once.
     void Dispatch();
-    // Ends the loop after a failed pass or a stop: a failed download is reported once.
-    void EndDispatch(bool dispatchFailed);
     bool HandOnFailedItem(std::unique_lock<std::mutex>& lock, DownloadItem& item);
     void HandOnStalledItem(std::unique_lock<std::mutex>& lock, DownloadItem& item);
     void SplitForFreedCapacity(const DownloadItem& finished);

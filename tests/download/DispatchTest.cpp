@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "download/Md5.h"
 #include "download/MirrorUrl.h"
 #include "tests/download/DownloadTestSupport.h"
 
@@ -72,6 +75,23 @@ class TableDownloader : public DownloaderCurl {
     HRESULT Repair(std::uint32_t first, std::uint32_t last) {
         std::lock_guard<std::mutex> lock(DownloadLock());
         return RepairData(first, last);
+    }
+    // Checks an image holding `arrived` against the digests of `file`.
+    int Check(const std::string& arrived, const std::string& file) {
+        std::lock_guard<std::mutex> lock(DownloadLock());
+        std::vector<std::string> blocks;
+        for (std::size_t offset = 0; offset < file.size(); offset += 1048576) {
+            const std::string block = file.substr(offset, 1048576);
+            blocks.push_back(Md5UpperHex(Md5OfBuffer(block.data(), block.size())));
+        }
+        SetBlockDigests(Md5UpperHex(Md5OfBuffer(file.data(), file.size())), blocks);
+        Image().Allocate(static_cast<std::uint32_t>(arrived.size()));
+        Image().Write(0, arrived.data(), static_cast<std::uint32_t>(arrived.size()));
+        return CheckHash();
+    }
+    bool InRepairMode() {
+        std::lock_guard<std::mutex> lock(DownloadLock());
+        return RepairMode();
     }
 
     std::vector<int> begun;
@@ -258,6 +278,32 @@ TEST(RepairDataTest, RepairComesFromAMirrorOtherThanTheOneThatFirstCoveredTheBlo
     EXPECT_EQ(alone.Repair(kMiB, 2 * kMiB - 1), S_OK);
     EXPECT_EQ(alone.GetRepairUrl(), cdnUrl);
     EXPECT_TRUE(alone.IsUsingAma());
+}
+
+TEST(CheckHashTest, OneCheckStartsARepairForEveryBadBlock) {
+    constexpr std::uint32_t kMiB = 1048576;
+    std::string file(6 * kMiB + 100, '\0');
+    std::mt19937 generator(6);
+    std::generate(file.begin(), file.end(),
+                  [&generator] { return static_cast<char>(generator()); });
+    TableDownloader downloader;
+    downloader.Progress(6 * kMiB + 100, 6 * kMiB + 100);
+    downloader.Add(E_Status_Succeed, kMirrorA, 0, 6 * kMiB + 100, 6 * kMiB + 99, 900);
+    downloader.Add(E_Status_Succeed, kMirrorB, 0, 6 * kMiB + 100, 6 * kMiB + 99, 500);
+    EXPECT_EQ(downloader.Check(file, file), 1);
+    EXPECT_FALSE(downloader.InRepairMode());
+
+    std::string arrived = file;
+    arrived[2 * kMiB + 9] ^= 1;
+    arrived[5 * kMiB] ^= 1;
+    EXPECT_EQ(downloader.Check(arrived, file), 0);
+    EXPECT_TRUE(downloader.InRepairMode());
+    EXPECT_EQ(downloader.begun, (std::vector<int>{2, 3}));
+    EXPECT_EQ(downloader.Item(2).start, 2 * kMiB);
+    EXPECT_EQ(downloader.Item(2).end, 3 * kMiB - 1);
+    EXPECT_EQ(downloader.Item(3).start, 5 * kMiB);
+    EXPECT_EQ(downloader.Item(3).end, 6 * kMiB - 1);
+    EXPECT_EQ(downloader.Item(3).url, kMirrorB);  // away from the first item covering it
 }
 
 }  // namespace
