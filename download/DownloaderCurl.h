@@ -17,6 +17,7 @@
 #include "download/IDownloader.h"
 #include "download/IPinger.h"
 #include "download/IXMLParse.h"
+#include "download/TransferShare.h"
 
 namespace norvik {
 
@@ -203,6 +204,8 @@ class DownloaderCurl : public IDownloader {
     DownloadImage image_;
     std::atomic<bool> stopped_{false};
 
+    // Declared before the threads: it outlives every transfer.
+    TransferShare share_;
     // Guards the file, the image, the counters, the item table and the mirror lists.
     mutable std::mutex downloadLock_;
     // Wakes the dispatcher when the download stops, and writers waiting for a block digest.

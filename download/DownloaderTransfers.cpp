@@ -186,6 +186,7 @@ HRESULT DownloaderCurl::BeginDownloadItem(DownloadItem& item) {
     options.progress = &BlockTransferCallbacks::Progress;
     options.progressTarget = &item;
     options.proxy = proxy_.Get();
+    options.share = share_.Handle();
     CURL* transfer = CreateBlockTransfer(options);
     item.transfer = transfer;
     item.result = 0;
