@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -18,6 +19,24 @@ enum DownloadItemStatus {
     E_Status_FailRedispatched = 4,  // failed and its remainder handed to a new item
 };
 
+// An item's status: transfer threads read it without the download lock; a copy takes its value.
+class ItemStatus {
+  public:
+    ItemStatus(int value = E_Status_Runing) : value_(value) {}
+    ItemStatus(const ItemStatus& other) : value_(other) {}
+    ItemStatus& operator=(const ItemStatus& other) { return *this = static_cast<int>(other); }
+    ItemStatus& operator=(int value) {
+        value_.store(value);
+        return *this;
+    }
+    operator int() const { return value_.load(); }
+    // Sets `next` only while the status is still `expected`; false when it was not.
+    bool Replace(int expected, int next) { return value_.compare_exchange_strong(expected, next); }
+
+  private:
+    std::atomic<int> value_;
+};
+
 // One ranged transfer of the setup file.
 struct DownloadItem {
     int id = 0;                 // key in the item table; a new item's id is the table's size
@@ -34,7 +53,7 @@ struct DownloadItem {
     std::uint32_t startTick = 0;
     std::uint32_t finishTick = 0;
     std::uint32_t speed = 0;  // bytes per second of the last received chunk
-    int status = E_Status_Runing;
+    ItemStatus status;
 };
 
 // The items of one download, ordered by id.

@@ -51,11 +51,6 @@ bool CreateDownloader(std::unique_ptr<IDownloader>& downloader) {
     }
 }
 
-DownloaderCurl::~DownloaderCurl() {
-    Stop();
-    JoinManifestWorker();
-}
-
 void DownloaderCurl::JoinManifestWorker() {
     if (manifestWorker_.joinable()) {
         manifestWorker_.join();
@@ -67,17 +62,6 @@ HRESULT DownloaderCurl::SetCallback(const DownloadCallback& callback) {
         return E_POINTER;
     }
     callback_ = callback;
-    return S_OK;
-}
-
-HRESULT DownloaderCurl::Stop() {
-    running_ = false;
-    std::lock_guard<std::mutex> lock(downloadLock_);
-    for (auto& [id, item] : items_) {
-        item.status = E_Status_StopByDispatch;
-    }
-    total_ = 0;
-    downloaded_ = 0;
     return S_OK;
 }
 
@@ -113,6 +97,9 @@ void DownloaderCurl::Notify(int kind, int a, int b) {
 
 void DownloaderCurl::EndWithFailure() {
     running_ = false;
+    if (stopped_) {
+        return;  // a stopped download reports nothing
+    }
     state_ = DownloadFailed;
     Notify(NotifyFailed, 0, 0);
 }
@@ -236,20 +223,6 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
         return S_OK;
     }
     return BeginDownload(manifest);
-}
-
-HRESULT DownloaderCurl::BeginDownload(const DownloadCfg& manifest) {
-    manifest_ = manifest;
-    {
-        std::lock_guard<std::mutex> lock(downloadLock_);
-        total_ = static_cast<std::uint32_t>(manifest.size);
-    }
-    if (CheckDownload(manifest_) != S_OK) {
-        LogLine("Error : BeginDownload (CheckDownload(siItem) != S_OK).\n");
-        errorCode_ = DownloadCheckUrlError;
-        return E_FAIL;
-    }
-    return E_FAIL;
 }
 
 HRESULT DownloaderCurl::DownloadConfig(const std::string& manifestUrl,

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,13 +13,17 @@
 #include <vector>
 
 #include "app/SharedText.h"
+#include "download/DownloadImage.h"
 #include "download/IDownloader.h"
 #include "download/IPinger.h"
 #include "download/IXMLParse.h"
+#include "download/TransferShare.h"
 
 namespace norvik {
 
-// The libcurl downloader: manifest reading, the mirror check and mirror choice.
+// The libcurl downloader: the manifest, the mirror check, one ranged transfer per item on a thread
+// of its own into the target file and a memory image, the dispatch loop that hands on failed,
+// stalled and left-over ranges, and the digest check that repairs bad blocks.
 class DownloaderCurl : public IDownloader {
   public:
     // The manifest fetched by DownloadConfig: where its bytes go and who owns it.
@@ -29,6 +35,7 @@ class DownloaderCurl : public IDownloader {
     };
 
     DownloaderCurl() = default;
+    // Stops the download, then waits for the dispatcher and up to 30 s for each transfer thread.
     ~DownloaderCurl() override;
     DownloaderCurl(const DownloaderCurl&) = delete;
     DownloaderCurl& operator=(const DownloaderCurl&) = delete;
@@ -37,9 +44,12 @@ class DownloaderCurl : public IDownloader {
                                  const std::string& targetPath) override;
     HRESULT DownloadConfig(const std::string& manifestUrl, const std::string& targetPath) override;
     HRESULT LoadConfigFile(const std::wstring& path, const std::string& targetPath) override;
-    // Copies the manifest and checks its mirrors (DownloadCheckUrlError, E_FAIL when none is
-    // usable). This build has no ranged transfers: after a passed check it returns E_FAIL.
+    // Copies the manifest, checks its mirrors (DownloadCheckUrlError, E_FAIL when none is
+    // usable), makes the memory image (DownloadMallocError, E_POINTER), opens the target file
+    // (DownloadExeError, E_FAIL when it cannot be written) and starts the transfers.
     HRESULT BeginDownload(const DownloadCfg& manifest) override;
+    // Running cleared, file closed, image freed, every item told to stop; no notification, and
+    // the state is kept. A download that had not started its transfers never starts them.
     HRESULT Stop() override;
     bool IsDownloading() const override { return running_; }
     // Call before starting the download; the callback runs on the downloader's threads.
@@ -79,6 +89,19 @@ class DownloaderCurl : public IDownloader {
     // the using-CDN flag when it is a CDN mirror. Call with the download lock held.
     std::optional<std::string> GetBestURL(const std::string& avoidUrl);
 
+    // Splits the file round-robin over the mirror list (transfers per mirror, 2 by default),
+    // starts one transfer per range and the dispatch thread. E_INVALIDARG without mirrors.
+    HRESULT InitDownload();
+    // Starts the item's ranged transfer on a thread of its own. Call with the download lock held.
+    virtual HRESULT BeginDownloadItem(DownloadItem& item);
+    // 1 when the image has the whole-file digest or every listed block its digest; otherwise
+    // starts a repair of every listed block that differs and returns 0. Call with the lock held.
+    int CheckHash();
+    // Fetches bytes first ... last again from the fastest mirror other than that of the item
+    // covering them (else the CDN fallback); E_INVALIDARG when there is none. Call with the lock
+    // held.
+    HRESULT RepairData(std::uint32_t first, std::uint32_t last);
+
     // Pings through this pinger instead of opening an ICMP socket per check.
     void SetPinger(std::shared_ptr<IPinger> pinger) { pinger_ = std::move(pinger); }
     // Transfers per mirror chosen by the mirror check; 0 means the default.
@@ -92,12 +115,62 @@ class DownloaderCurl : public IDownloader {
     std::mutex& DownloadLock() { return downloadLock_; }
     // Waits for the manifest worker; a derived class calls it before its own members go.
     void JoinManifestWorker();
+    // One pass of the dispatch loop over the items present now; false when it ended the
+    // download. Call with the lock held (it is released during the 20 ms pauses).
+    bool DispatchPass(std::unique_lock<std::mutex>& lock);
+    // Puts a downloader without transfers in the middle of a download, for driving
+    // DispatchPass, CheckHash and RepairData directly. Call with the lock held.
+    void SetDownloadProgress(std::uint32_t total, std::uint32_t downloaded, int targetTransfers,
+                             const UrlCfg& cdnFallback);
+    // The memory image and the manifest's digests; guarded by the download lock.
+    DownloadImage& Image() { return image_; }
+    void SetBlockDigests(const std::string& wholeDigest, const std::vector<std::string>& blocks);
+    // Whether a digest check has started a repair; guarded by the download lock.
+    bool RepairMode() const { return repairMode_; }
 
   private:
+    // A transfer thread and the sign that its work has ended.
+    struct TransferThread {
+        std::thread thread;
+        std::future<void> ended;
+    };
+
+    void RunTransfer(DownloadItem& item, void* transfer);
+    // Bytes of a received chunk that the item takes, and writes them. Takes the lock.
+    std::size_t ReceiveBlockData(DownloadItem& item, const char* data, std::size_t size);
+    // Digests the blocks a write completed, without the lock. Call with the lock held.
+    void DigestCompletedBlocks(std::unique_lock<std::mutex>& lock, std::uint32_t position,
+                               std::uint32_t length);
+    // Writes n bytes at position into the file and the image; the bytes written to the file
+    // (0 when the download is not running). Call with the lock held.
+    std::size_t WriteData(const char* data, std::uint32_t n, std::uint32_t position);
+    // Ends an item's transfer: checks, once no transfer is left, whether the download is
+    // complete and verified.
+    void CheckFinish(DownloadItem* item);
+    // Closes the target file and frees the image. Call with the lock held.
+    void CloseFile();
+    // The dispatch thread: passes every 2 s while the download runs, then the end check that
+    // reports a failed download once.
+    void Dispatch();
+    bool HandOnFailedItem(std::unique_lock<std::mutex>& lock, DownloadItem& item);
+    void HandOnStalledItem(std::unique_lock<std::mutex>& lock, DownloadItem& item);
+    void SplitForFreedCapacity(const DownloadItem& finished);
+    // Running cleared with DispatchFailError, or RepairFailError after a repair.
+    void FailDispatch(const DownloadItem* item);
+    // A new item copied from `from` for url, covering first ... from.end, inserted with the
+    // next id.
+    DownloadItem& InsertHandOn(const DownloadItem& from, const std::string& url,
+                               std::uint32_t first);
+    DownloadItem& InsertItem(DownloadItem item);
+    int CountRunning() const;
+    DownloadItem* FindLargestRemaining();
+    bool AnyTransferLeft() const;
+    // libcurl's write and progress callbacks of a block transfer.
+    friend struct BlockTransferCallbacks;
     void RunManifestWorker(const char* data, std::size_t length);
     void RunManifestFetch();
     bool OpenManifestFile();
-    // Running cleared, DownloadFailed, NotifyFailed (0, 0).
+    // Running cleared, DownloadFailed, NotifyFailed (0, 0); only running cleared after Stop.
     void EndWithFailure();
     void Notify(int kind, int a, int b);
     static std::size_t WriteManifestBytes(char* data, std::size_t size, std::size_t count,
@@ -125,11 +198,23 @@ class DownloaderCurl : public IDownloader {
     SharedText repairUrl_;
     std::atomic<int> lastCurlCode_{0};
     std::vector<UrlCfg> checkedMirrors_;
+    bool repairMode_ = false;
+    std::FILE* outputFile_ = nullptr;
+    bool fileWriteFailed_ = false;
+    DownloadImage image_;
+    std::atomic<bool> stopped_{false};
 
-    // Guards the item table, the counters and the mirror lists.
+    // Declared before the threads: it outlives every transfer.
+    TransferShare share_;
+    // Guards the file, the image, the counters, the item table and the mirror lists.
     mutable std::mutex downloadLock_;
+    // Wakes the dispatcher when the download stops, and writers waiting for a block digest.
+    std::condition_variable dispatchWake_;
+    std::condition_variable digestStored_;
     std::shared_ptr<IPinger> pinger_;
     std::thread manifestWorker_;
+    std::thread dispatcher_;
+    std::vector<TransferThread> transferThreads_;
 };
 
 }  // namespace norvik

@@ -56,7 +56,7 @@ bool DownloaderCurl::CheckPing(const std::string& url, std::int32_t& pingTime) {
 
 std::int64_t DownloaderCurl::GetDownloadFileLenth(const std::string& url) {
     int curlCode = 0;
-    const std::int64_t length = RequestContentLength(url, proxy_.Get(), curlCode);
+    const std::int64_t length = RequestContentLength(url, proxy_.Get(), curlCode, share_.Handle());
     LogLine("Download_GetDownloadFileLenth : result(%lld), url_err(%d).\n",
             static_cast<long long>(length), curlCode);
     return length;
@@ -70,7 +70,7 @@ bool DownloaderCurl::GetNetworkNotFull(const std::string& url) {
     if (!IsPlainHost(host)) {
         return false;
     }
-    const std::string body = HttpGetText("https://" + host + "/flag.php");
+    const std::string body = HttpGetText("https://" + host + "/flag.php", share_.Handle());
     LogLine("Download : GetNetworkNotFull IP(%s), Result(%s).\n", host.c_str(), body.c_str());
     return body.size() >= 2 && body[0] == '1';
 }

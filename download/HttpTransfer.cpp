@@ -47,6 +47,12 @@ EasyHandle NewHandle(const std::string& url) {
     return transfer;
 }
 
+void ApplyShare(CURL* transfer, CURLSH* share) {
+    if (share != nullptr) {
+        curl_easy_setopt(transfer, CURLOPT_SHARE, share);
+    }
+}
+
 void ApplyProxy(CURL* transfer, const std::string& proxy) {
     if (!proxy.empty()) {
         curl_easy_setopt(transfer, CURLOPT_PROXY, proxy.c_str());
@@ -117,6 +123,7 @@ CURL* CreateBlockTransfer(const BlockTransferOptions& options) {
         curl_easy_setopt(handle, CURLOPT_RANGE, range);  // libcurl keeps its own copy
     }
     ApplyProxy(handle, options.proxy);
+    ApplyShare(handle, options.share);
     return transfer.release();
 }
 
@@ -148,7 +155,8 @@ int PerformAndRelease(CURL* transfer) {
     return curl_easy_perform(owned.get());
 }
 
-std::int64_t RequestContentLength(const std::string& url, const std::string& proxy, int& curlCode) {
+std::int64_t RequestContentLength(const std::string& url, const std::string& proxy, int& curlCode,
+                                  CURLSH* share) {
     EasyHandle transfer = NewHandle(url);
     if (!transfer) {
         curlCode = CURLE_FAILED_INIT;
@@ -161,6 +169,7 @@ std::int64_t RequestContentLength(const std::string& url, const std::string& pro
     curl_easy_setopt(handle, CURLOPT_USERAGENT, kMediaAgent);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     ApplyProxy(handle, proxy);
+    ApplyShare(handle, share);
     curlCode = curl_easy_perform(handle);
     if (curlCode != CURLE_OK) {
         return -1;
@@ -172,7 +181,7 @@ std::int64_t RequestContentLength(const std::string& url, const std::string& pro
     return static_cast<std::int64_t>(length);
 }
 
-std::string HttpGetText(const std::string& url) {
+std::string HttpGetText(const std::string& url, CURLSH* share) {
     EasyHandle transfer = NewHandle(url);
     if (!transfer) {
         return "error";
@@ -181,6 +190,7 @@ std::string HttpGetText(const std::string& url) {
     curl_easy_setopt(transfer.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(transfer.get(), CURLOPT_TIMEOUT, kTextQueryTimeoutSeconds);
     CollectInto(transfer.get(), body);
+    ApplyShare(transfer.get(), share);
     if (curl_easy_perform(transfer.get()) != CURLE_OK) {
         return "error";
     }

@@ -25,7 +25,8 @@ struct BlockTransferOptions {
     void* writeTarget = nullptr;
     TransferProgressFunction progress = nullptr;
     void* progressTarget = nullptr;
-    std::string proxy;  // empty: none
+    std::string proxy;        // empty: none
+    CURLSH* share = nullptr;  // connections and TLS sessions shared with other transfers
 };
 
 // A handle set up for a block transfer: "Downloader" agent, redirects followed, aborted below
@@ -42,11 +43,13 @@ CURL* CreateManifestTransfer(const std::string& url, TransferWriteFunction write
 int PerformAndRelease(CURL* transfer);
 
 // Header-only request; the reported content length, or -1 when the request failed or the server
-// sent none. curlCode receives libcurl's result.
-std::int64_t RequestContentLength(const std::string& url, const std::string& proxy, int& curlCode);
+// sent none. curlCode receives libcurl's result. Shares connections through `share` when given.
+std::int64_t RequestContentLength(const std::string& url, const std::string& proxy, int& curlCode,
+                                  CURLSH* share = nullptr);
 
-// GET with a 2 s limit, no redirects; the body, or "error" when the transfer failed.
-std::string HttpGetText(const std::string& url);
+// GET with a 2 s limit, no redirects; the body, or "error" when the transfer failed. Shares
+// connections through `share` when given.
+std::string HttpGetText(const std::string& url, CURLSH* share = nullptr);
 
 // Multipart POST of the statistics report; response receives the body. libcurl's result.
 int PostStatisticsForm(const std::string& url, const std::string& jsonData,

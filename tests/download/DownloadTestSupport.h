@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -63,6 +65,59 @@ class LogCapture {
         static std::vector<std::string> lines;
         return lines;
     }
+};
+
+// Records a downloader's notifications: every one but progress, which is only counted.
+class NotificationLog {
+  public:
+    DownloadCallback Callback() {
+        return [this](int kind, int a, int b) {
+            Record(kind, a, b);
+            return 1;
+        };
+    }
+    // Waits up to `seconds` for NotifyFailed or NotifyFinished; false when neither came.
+    bool WaitForEnd(int seconds) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return ended_.wait_for(lock, std::chrono::seconds(seconds), [this] {
+            return CountLocked(NotifyFailed) + CountLocked(NotifyFinished) > 0;
+        });
+    }
+    std::vector<std::tuple<int, int, int>> Events() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return events_;
+    }
+    int Count(int kind) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return kind == NotifyProgress ? progressCount_ : CountLocked(kind);
+    }
+    // (downloaded, total) of the last progress notification.
+    std::pair<int, int> LastProgress() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lastProgress_;
+    }
+
+  private:
+    void Record(int kind, int a, int b) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (kind == NotifyProgress) {
+            ++progressCount_;
+            lastProgress_ = {a, b};
+        } else {
+            events_.emplace_back(kind, a, b);
+        }
+        ended_.notify_all();
+    }
+    int CountLocked(int kind) const {
+        return static_cast<int>(std::count_if(events_.begin(), events_.end(),
+                                              [kind](auto& e) { return std::get<0>(e) == kind; }));
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable ended_;
+    std::vector<std::tuple<int, int, int>> events_;
+    int progressCount_ = 0;
+    std::pair<int, int> lastProgress_;
 };
 
 // Round-trip times by address (as dotted text); addresses not listed ignore pings. Remembers

@@ -1,0 +1,107 @@
+// Drives the downloader as the setup does (CreateDownloader, SetCallback, LoadConfigFromMemory,
+// poll until it has ended) and reports how long it took; bench/download.sh runs it beside aria2c.
+//   norvik_download_bench manifest SETUP_FILE MANIFEST_PATH URL...
+//       writes the download manifest of SETUP_FILE listing the URLs
+//   norvik_download_bench download MANIFEST_PATH TARGET_PATH
+//       prints "seconds=<wall> check_ms=<mirror check> state=<state> peak_mb=<VmHWM>"
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/InstallLog.h"
+#include "download/IDownloader.h"
+#include "download/ManifestWriter.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<bool> ended{false};
+std::atomic<long long> checkEndNs{0};
+
+int OnNotification(int kind, int, int) {
+    if (kind == norvik::NotifyFailed || kind == norvik::NotifyFinished) {
+        ended = true;
+    }
+    return 1;
+}
+
+// The mirror check ends where the target file is opened.
+int OnLogMessage(const char* message) {
+    if (std::strncmp(message, "Download_BeginDownload : OpenFile", 33) == 0) {
+        checkEndNs = Clock::now().time_since_epoch().count();
+    }
+    return 0;
+}
+
+double PeakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return -1;
+}
+
+int WriteManifest(int argc, char** argv) {
+    std::vector<std::string> urls(argv + 4, argv + argc);
+    if (!norvik::WriteDownloadManifest(norvik::ToWide(argv[2]), urls, norvik::ToWide(argv[3]))) {
+        std::fprintf(stderr, "cannot write the manifest of %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
+
+int Download(const std::string& manifestPath, const std::string& target) {
+    std::ifstream input(manifestPath, std::ios::binary);
+    const std::string manifest((std::istreambuf_iterator<char>(input)),
+                               std::istreambuf_iterator<char>());
+    norvik::GetLog().SetLogCallback(&OnLogMessage);
+
+    const Clock::time_point start = Clock::now();
+    std::unique_ptr<norvik::IDownloader> downloader;
+    if (!norvik::CreateDownloader(downloader)) {
+        return 1;
+    }
+    downloader->SetCallback(&OnNotification);
+    downloader->LoadConfigFromMemory(manifest.c_str(), manifest.size(), target);
+    while (downloader->IsDownloading() || !ended) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double checkMs = std::chrono::duration<double, std::milli>(
+                               Clock::time_point(Clock::duration(checkEndNs.load())) - start)
+                               .count();
+    const int state = downloader->GetState();
+    downloader->Stop();
+    downloader.reset();
+    std::printf("seconds=%.3f check_ms=%.0f state=%d peak_mb=%.1f\n", seconds, checkMs, state,
+                PeakMegabytes());
+    return state == norvik::DownloadFinished ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 5 && std::strcmp(argv[1], "manifest") == 0) {
+        return WriteManifest(argc, argv);
+    }
+    if (argc == 4 && std::strcmp(argv[1], "download") == 0) {
+        return Download(argv[2], argv[3]);
+    }
+    std::fprintf(stderr,
+                 "usage: %s manifest SETUP_FILE MANIFEST_PATH URL...\n"
+                 "       %s download MANIFEST_PATH TARGET_PATH\n",
+                 argv[0], argv[0]);
+    return 2;
+}

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Times the downloader against aria2c on five loopback mirrors serving a 140 MiB file, first at
+# loopback speed, then with each mirror held to 20 MB/s; each tool runs ROUNDS times, alternating.
+# The last line reads
+#   download: ours=<s> aria2c=<s> ratio=<ours/aria2c> share=<% of the mirrors' rate> peak_mb=<MB>
+# Usage: bench/download.sh [rounds]   (default 5; needs root for the mirrors' ports 80 and 443;
+# mirrors on NORVIK_FARM_SUBNET, 127.0.0 by default; NORVIK_BENCH_SCHEME=http for plain HTTP)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds=${1:-5}
+build=build
+
+# Configured as tools/test.sh configures the plain build, so the mirrors' test CA is trusted.
+tools/build.sh "$build" -DNORVIK_SANITIZE= -DNORVIK_CA_BUNDLE="$PWD/$build/test-ca/ca.pem" >/dev/null
+cmake --build "$build" -j2 --target norvik_download_bench >/dev/null
+python3 bench/download_bench.py --build "$build" --ca "$PWD/$build/test-ca/ca.pem" \
+    --rounds "$rounds" --scheme "${NORVIK_BENCH_SCHEME:-https}"

@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""Times our downloader against aria2c on five loopback mirrors; bench/download.sh runs it.
+
+Makes a 140 MiB setup file and its download manifest, serves it from five mirror-farm mirrors
+and runs norvik_download_bench and aria2c (a Metalink v4 file with the same URLs and the same
+1 MiB MD5 pieces) alternately, each checked byte for byte afterwards. First at loopback speed
+(stock nginx mirrors), then with every mirror held to 20 MB/s in total over its connections; the
+last line is the rate-limited result.
+"""
+
+import argparse
+import filecmp
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ElementTree
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+FARM = os.path.join(ROOT, "tools", "mirror-farm", "farm.py")
+FILE_SIZE = 140 * 1024 * 1024
+MIRRORS = 5
+MIRROR_RATE = 20_000_000  # bytes per second, per mirror
+FILE_NAME = "NorvikSetup.exe"
+
+
+def run(command, **options):
+    return subprocess.run(command, check=True, **options)
+
+
+def make_setup_file(path):
+    with open(path, "wb") as setup:
+        for _ in range(FILE_SIZE // (1 << 20)):
+            setup.write(os.urandom(1 << 20))
+
+
+def write_metalink(manifest_path, urls, path):
+    """The manifest's digests as a Metalink v4 file (hashes in lower-case hex)."""
+    root = ElementTree.parse(manifest_path).getroot()
+    hashes = root.find("hash")
+    digests = [hashes.find(f"item_{i}").get("value").lower()
+               for i in range(int(hashes.get("size")))]
+    pieces = "\n".join(f"      <hash>{digest}</hash>" for digest in digests[1:])
+    links = "\n".join(f'    <url priority="1">{url}</url>' for url in urls)
+    with open(path, "w", encoding="utf-8") as metalink:
+        metalink.write(f"""<?xml version="1.0" encoding="UTF-8"?>
+<metalink xmlns="urn:ietf:params:xml:ns:metalink">
+  <file name="{FILE_NAME}">
+    <size>{root.get("size")}</size>
+    <hash type="md5">{digests[0]}</hash>
+    <pieces length="1048576" type="md5">
+{pieces}
+    </pieces>
+{links}
+  </file>
+</metalink>
+""")
+
+
+class Farm:
+    def __init__(self, work, setup_file, addresses, ca, rate):
+        self.state = os.path.join(work, "farm")
+        config = os.path.join(work, "farm.json")
+        if rate:
+            mirrors = [{"address": a, "kind": "fault", "rate": rate} for a in addresses]
+        else:
+            mirrors = [{"address": a, "kind": "good"} for a in addresses]
+        with open(config, "w", encoding="utf-8") as config_file:
+            json.dump({"file": setup_file, "mirrors": mirrors}, config_file)
+        run([sys.executable, FARM, "start", "--state", self.state, "--config", config,
+             "--ca", ca, "--owner", str(os.getpid())], stdout=subprocess.DEVNULL)
+
+    def stop(self):
+        run([sys.executable, FARM, "stop", "--state", self.state])
+
+
+def time_ours(bench, manifest, target, setup_file):
+    if os.path.exists(target):
+        os.remove(target)
+    start = time.monotonic()
+    result = subprocess.run([bench, "download", manifest, target], capture_output=True,
+                            text=True)
+    wall = time.monotonic() - start
+    fields = dict(re.findall(r"(\w+)=([\d.-]+)", result.stdout))
+    if result.returncode != 0 or not filecmp.cmp(target, setup_file, shallow=False):
+        sys.exit(f"our download failed: {result.stdout}{result.stderr}")
+    return wall, float(fields["check_ms"]), float(fields["peak_mb"])
+
+
+def time_aria2c(metalink, folder, ca, setup_file):
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    start = time.monotonic()
+    result = subprocess.run(
+        ["aria2c", f"--metalink-file={metalink}", "-d", folder, "-s5", "-x1", "-k1M",
+         f"--ca-certificate={ca}", "--check-integrity=true", "--allow-overwrite=true",
+         "--auto-file-renaming=false", "--summary-interval=0", "--quiet=true"],
+        capture_output=True, text=True)
+    wall = time.monotonic() - start
+    target = os.path.join(folder, FILE_NAME)
+    if result.returncode != 0 or not filecmp.cmp(target, setup_file, shallow=False):
+        sys.exit(f"aria2c failed: {result.stdout}{result.stderr}")
+    return wall
+
+
+def measure(label, arguments, work, setup_file, addresses, rate):
+    farm = Farm(work, setup_file, addresses, arguments.ca, rate)
+    try:
+        ours, aria2c, checks, peaks = [], [], [], []
+        for round_number in range(arguments.rounds):
+            wall, check_ms, peak = time_ours(arguments.bench, arguments.manifest,
+                                             os.path.join(work, "ours.exe"), setup_file)
+            other = time_aria2c(arguments.metalink, os.path.join(work, "aria2c"), arguments.ca,
+                                setup_file)
+            ours.append(wall)
+            aria2c.append(other)
+            checks.append(check_ms)
+            peaks.append(peak)
+            print(f"{label} round {round_number + 1}: ours={wall:.3f}s "
+                  f"(mirror check {check_ms:.0f} ms, peak {peak:.0f} MB) aria2c={other:.3f}s",
+                  flush=True)
+    finally:
+        farm.stop()
+    return (statistics.median(ours), statistics.median(aria2c), statistics.median(checks),
+            max(peaks))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--ca", required=True)
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--scheme", choices=("http", "https"), default="https")
+    arguments = parser.parse_args()
+    subnet = os.environ.get("NORVIK_FARM_SUBNET") or "127.0.0"
+    addresses = [f"{subnet}.{2 + i}" for i in range(MIRRORS)]
+    urls = [f"{arguments.scheme}://{a}/download/{FILE_NAME}" for a in addresses]
+    arguments.bench = os.path.join(arguments.build, "bench", "norvik_download_bench")
+
+    work = tempfile.mkdtemp(prefix="norvik-download-bench-")
+    try:
+        setup_file = os.path.join(work, FILE_NAME)
+        make_setup_file(setup_file)
+        arguments.manifest = os.path.join(work, "setup.cfg")
+        arguments.metalink = os.path.join(work, "setup.meta4")
+        run([arguments.bench, "manifest", setup_file, arguments.manifest] + urls)
+        write_metalink(arguments.manifest, urls, arguments.metalink)
+        print(f"file: {FILE_SIZE} bytes from {MIRRORS} {arguments.scheme} mirrors; "
+              f"load: {os.getloadavg()[0]:.2f}", flush=True)
+
+        ours, aria2c, check, peak = measure("loopback", arguments, work, setup_file, addresses,
+                                            None)
+        print(f"loopback speed: ours={ours:.3f} aria2c={aria2c:.3f} ratio={ours / aria2c:.2f} "
+              f"throughput={FILE_SIZE / ours / 1e6:.0f} MB/s mirror_check_ms={check:.0f} "
+              f"peak_mb={peak:.0f}", flush=True)
+
+        ours, aria2c, check, peak = measure("20 MB/s", arguments, work, setup_file, addresses,
+                                            MIRROR_RATE)
+        share = FILE_SIZE / ours / (MIRRORS * MIRROR_RATE) * 100
+        print(f"rate-limited: ideal={FILE_SIZE / (MIRRORS * MIRROR_RATE):.3f} "
+              f"mirror_check_ms={check:.0f}; load: {os.getloadavg()[0]:.2f}")
+        print(f"download: ours={ours:.3f} aria2c={aria2c:.3f} ratio={ours / aria2c:.2f} "
+              f"share={share:.1f} peak_mb={peak:.0f}")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

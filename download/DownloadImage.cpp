@@ -1,0 +1,152 @@
+#include "download/DownloadImage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace norvik {
+
+bool DownloadImage::Allocate(std::uint32_t size) {
+    Release();
+    // calloc leaves untouched pages to the kernel's zero pages: no up-front pass over the image.
+    auto* memory = static_cast<std::uint8_t*>(std::calloc(std::max<std::uint32_t>(size, 1), 1));
+    if (memory == nullptr) {
+        return false;
+    }
+    bytes_.reset(memory, [](std::uint8_t* image) { std::free(image); });
+    size_ = size;
+    blocks_.assign((static_cast<std::size_t>(size) + kBlockSize - 1) / kBlockSize, Block{});
+    return true;
+}
+
+void DownloadImage::Release() {
+    bytes_.reset();
+    size_ = 0;
+    blocks_.clear();
+}
+
+std::uint32_t DownloadImage::BlockLength(std::size_t block) const {
+    const std::size_t offset = block * kBlockSize;
+    return static_cast<std::uint32_t>(std::min<std::size_t>(kBlockSize, size_ - offset));
+}
+
+std::pair<std::size_t, std::size_t> DownloadImage::BlocksTouched(std::uint32_t position,
+                                                                 std::uint32_t length) const {
+    if (length == 0 || position >= size_) {
+        return {0, 0};
+    }
+    const std::size_t end = std::min<std::size_t>(std::size_t{position} + length, size_);
+    return {position / kBlockSize, (end - 1) / kBlockSize + 1};
+}
+
+bool DownloadImage::IsBeingDigested(std::uint32_t position, std::uint32_t length) const {
+    const auto [first, past] = BlocksTouched(position, length);
+    for (std::size_t block = first; block < past; ++block) {
+        if (blocks_[block].beingDigested) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DownloadImage::Write(std::uint32_t position, const void* data, std::uint32_t length) {
+    if (!Exists() || position >= size_) {
+        return;
+    }
+    length = std::min(length, size_ - position);
+    std::memcpy(bytes_.get() + position, data, length);
+    const auto [first, past] = BlocksTouched(position, length);
+    const std::size_t end = std::size_t{position} + length;
+    for (std::size_t block = first; block < past; ++block) {
+        const std::size_t blockStart = block * kBlockSize;
+        const std::size_t from = std::max<std::size_t>(position, blockStart) - blockStart;
+        const std::size_t to = std::min<std::size_t>(end, blockStart + BlockLength(block));
+        blocks_[block].digest.reset();
+        MarkWritten(block, static_cast<std::uint32_t>(from),
+                    static_cast<std::uint32_t>(to - blockStart));
+    }
+}
+
+void DownloadImage::MarkWritten(std::size_t block, std::uint32_t from, std::uint32_t to) {
+    Block& state = blocks_[block];
+    if (state.complete) {
+        return;
+    }
+    auto& spans = state.written;
+    // Transfers write forward, so the new span usually extends the one it follows.
+    auto next = std::upper_bound(spans.begin(), spans.end(), std::make_pair(from, to));
+    if (next != spans.begin() && std::prev(next)->second >= from) {
+        --next;
+        next->second = std::max(next->second, to);
+    } else {
+        next = spans.insert(next, {from, to});
+    }
+    auto following = std::next(next);
+    while (following != spans.end() && following->first <= next->second) {
+        next->second = std::max(next->second, following->second);
+        following = spans.erase(following);
+    }
+    state.complete =
+        spans.size() == 1 && spans.front().first == 0 && spans.front().second == BlockLength(block);
+    if (state.complete) {
+        spans.clear();
+        spans.shrink_to_fit();
+    }
+}
+
+std::optional<DownloadImage::BlockClaim> DownloadImage::ClaimCompletedBlock(std::uint32_t position,
+                                                                            std::uint32_t length) {
+    const auto [first, past] = BlocksTouched(position, length);
+    for (std::size_t block = first; block < past; ++block) {
+        Block& state = blocks_[block];
+        if (state.complete && !state.beingDigested && !state.digest) {
+            state.beingDigested = true;
+            const auto offset = static_cast<std::uint32_t>(block * kBlockSize);
+            return BlockClaim{block, bytes_, offset, BlockLength(block)};
+        }
+    }
+    return std::nullopt;
+}
+
+void DownloadImage::StoreDigest(const BlockClaim& claim, const Md5Digest& digest) {
+    if (claim.bytes != bytes_) {
+        return;
+    }
+    Block& state = blocks_[claim.block];
+    state.beingDigested = false;
+    state.digest = digest;
+}
+
+std::string DownloadImage::BlockHex(std::size_t block) const {
+    if (block < blocks_.size() && blocks_[block].digest) {
+        return Md5UpperHex(*blocks_[block].digest);
+    }
+    const std::size_t offset = block * kBlockSize;
+    return Md5UpperHex(Md5OfBuffer(bytes_.get() + offset, size_ == 0 ? 0 : BlockLength(block)));
+}
+
+std::vector<ByteRange> DownloadImage::FindBadBlocks(
+    const std::string& wholeDigest, const std::vector<std::string>& blockDigests) const {
+    std::vector<ByteRange> bad;
+    if (!Exists()) {
+        return bad;
+    }
+    // An empty image still has one (empty) last block.
+    const std::size_t blockCount = std::max<std::size_t>(blocks_.size(), 1);
+    const std::size_t listed = std::min(blockDigests.size(), blockCount);
+    for (std::size_t block = 0; block < listed; ++block) {
+        if (BlockHex(block) != blockDigests[block]) {
+            const auto first = static_cast<std::uint32_t>(block * kBlockSize);
+            const std::uint32_t length = size_ == 0 ? 0 : BlockLength(block);
+            bad.push_back({first, length == 0 ? first - 1 : first + length - 1});
+        }
+    }
+    // Every listed block matching passes whatever the whole digest says, so it is computed only
+    // when a block differs.
+    if (!bad.empty() && Md5UpperHex(Md5OfBuffer(bytes_.get(), size_)) == wholeDigest) {
+        bad.clear();
+    }
+    return bad;
+}
+
+}  // namespace norvik

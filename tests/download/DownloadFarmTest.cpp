@@ -1,0 +1,382 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "download/HttpTransfer.h"
+#include "download/ManifestWriter.h"
+#include "platform/TextCodec.h"
+#include "tests/download/DownloadTestSupport.h"
+#include "tests/support/MirrorFarm.h"
+#include "tests/support/TemporaryFolder.h"
+
+namespace norvik {
+namespace {
+
+using testing::FakePinger;
+using testing::LogCapture;
+using testing::MirrorFarm;
+using testing::MirrorSettings;
+using testing::NotificationLog;
+using testing::ReadTextFile;
+
+constexpr std::uint32_t kMiB = 1048576;
+constexpr int kEndWaitSeconds = 90;
+
+int ThreadCount() {
+    int threads = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks)) {
+            threads += entry->d_name[0] != '.' ? 1 : 0;
+        }
+        closedir(tasks);
+    }
+    return threads;
+}
+
+// Whole downloads from the mirror farm, driven as the setup drives them: the manifest text, the
+// notification callback, polling until the download has ended.
+class DownloadFarmTest : public ::testing::Test {
+  protected:
+    DownloadFarmTest() : farm_(folder_ / "setup.exe") {}
+
+    void ServeFile(std::size_t size) {
+        content_ = testing::WriteRandomFile(folder_ / "setup.exe", size);
+    }
+    // Starts a download of the served file from the URLs (mirror i answering pings in
+    // pingTimes[i] ms) into target, and waits until it has ended.
+    void Download(const std::vector<std::string>& urls, const std::vector<int>& pingTimes,
+                  const std::string& target = "") {
+        target_ = target.empty() ? folder_ / "download.exe" : target;
+        ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"), urls,
+                                          ToWide(folder_ / "setup.cfg")));
+        manifest_ = ReadTextFile(folder_ / "setup.cfg");
+        std::map<std::string, std::int32_t> times;
+        for (std::size_t i = 0; i < pingTimes.size(); ++i) {
+            times[farm_.Host(static_cast<int>(i))] = pingTimes[i];
+        }
+        downloader_ = std::make_unique<DownloaderCurl>();
+        downloader_->SetPinger(std::make_shared<FakePinger>(times));
+        downloader_->SetCallback(notifications_.Callback());
+        ASSERT_EQ(downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(), target_),
+                  S_OK);
+        ASSERT_TRUE(notifications_.WaitForEnd(kEndWaitSeconds));
+        while (downloader_->IsDownloading()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    DownloadItemTable Items() {
+        DownloadInfoSnapshot info;
+        downloader_->GetDownloadInfo(info);
+        return info.items;
+    }
+    void ExpectFinishedWithTheExactFile() {
+        EXPECT_EQ(downloader_->GetState(), DownloadFinished);
+        EXPECT_EQ(notifications_.Count(NotifyFinished), 1);
+        EXPECT_EQ(notifications_.Count(NotifyFailed), 0);
+        EXPECT_TRUE(ReadTextFile(target_) == content_) << "the downloaded file differs";
+    }
+    // Whether the mirror logs the request line within 3 s (a server may log after answering).
+    bool Logged(int mirror, const std::string& line) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (;;) {
+            const std::vector<std::string> requests = farm_.Requests(mirror);
+            if (std::find(requests.begin(), requests.end(), line) != requests.end()) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    testing::TemporaryFolder folder_;
+    MirrorFarm farm_;
+    std::string content_;
+    std::string manifest_;
+    std::string target_;
+    LogCapture log_;
+    NotificationLog notifications_;
+    std::unique_ptr<DownloaderCurl> downloader_;
+};
+
+TEST_F(DownloadFarmTest, ThreeMirrorsShareTheFileInSixRangesRoundRobin) {
+    ServeFile(1001);
+    for (int i = 0; i < 3; ++i) {
+        farm_.Add(MirrorSettings::Good());
+    }
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    const std::vector<std::string> urls = {farm_.HttpUrl(0), farm_.HttpsUrl(1), farm_.HttpUrl(2)};
+    Download({urls[2], urls[0], urls[1]}, {10, 20, 30});
+
+    ExpectFinishedWithTheExactFile();
+    const std::pair<std::uint32_t, std::uint32_t> ranges[] = {{0, 165},   {166, 331}, {332, 497},
+                                                              {498, 663}, {664, 829}, {830, 1000}};
+    const DownloadItemTable items = Items();
+    ASSERT_EQ(items.size(), 6u);
+    for (int id = 0; id < 6; ++id) {
+        const DownloadItem& item = items.at(id);
+        EXPECT_EQ(item.start, ranges[id].first) << id;
+        EXPECT_EQ(item.end, ranges[id].second) << id;
+        EXPECT_EQ(item.current, ranges[id].second + 1) << id;
+        EXPECT_EQ(item.url, urls[id % 3]) << id;  // best mirror first, round-robin
+        EXPECT_EQ(item.status, E_Status_Succeed) << id;
+        EXPECT_EQ(item.transfer, nullptr) << id;
+        const std::string scheme = id % 3 == 1 ? "https" : "http";
+        EXPECT_TRUE(Logged(
+            id % 3, scheme + " GET /download/setup.exe bytes=" + std::to_string(ranges[id].first) +
+                        "-" + std::to_string(ranges[id].second) + " 206 " +
+                        std::to_string(ranges[id].second - ranges[id].first + 1)))
+            << id;
+    }
+    EXPECT_EQ(notifications_.Count(NotifyItemEnded), 6);
+    EXPECT_EQ(notifications_.LastProgress(), std::make_pair(1001, 1001));
+    EXPECT_EQ(notifications_.Events().back(), std::make_tuple(NotifyFinished, 1001, 1001));
+    EXPECT_EQ(downloader_->GetErrorCode(), NoError);
+    EXPECT_EQ(log_.Count("Download_CheckFinish : Finish download.\n"), 1);
+    EXPECT_EQ(log_.Count("Download_CheckFinish.\n"), 6);
+    EXPECT_EQ(log_.Count("Download_Internal Finish (5).\n"), 1);
+    EXPECT_EQ(log_.Count("Download_Dispatch Begining.\n"), 1);
+}
+
+TEST_F(DownloadFarmTest, CorruptBlocksAreFetchedAgainFromTheOtherMirror) {
+    // Mirror 0 serves ranges 0 (bytes 0 ... 2.2 MiB) and 2 (4.4 ... 6.6 MiB): block 0, the head
+    // of block 2 and block 5 come from it, each with flipped bytes.
+    ServeFile(8 * kMiB + 4 * kMiB / 5);
+    farm_.Add(MirrorSettings::Fault()
+                  .Corrupt(100, 16)
+                  .Corrupt(2 * kMiB + 100, 16)
+                  .Corrupt(5 * kMiB + 100, 16));
+    farm_.Add(MirrorSettings::Good());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    const std::string corrupting = farm_.HttpsUrl(0);
+    const std::string good = farm_.HttpUrl(1);
+    Download({corrupting, good}, {10, 20});
+
+    ExpectFinishedWithTheExactFile();
+    EXPECT_EQ(downloader_->GetRepairUrl(), good);
+    const DownloadItemTable items = Items();
+    // Blocks 0 and 5 lie inside one range of mirror 0, so one check repairs both from mirror 1.
+    for (const std::uint32_t block : {0u, 5u}) {
+        const auto repair = std::find_if(items.begin(), items.end(), [&](const auto& entry) {
+            return entry.first >= 4 && entry.second.start == block * kMiB;
+        });
+        ASSERT_NE(repair, items.end()) << block;
+        EXPECT_EQ(repair->second.url, good) << block;
+        EXPECT_EQ(log_.Count("Download_RepairData : GetBestURL Info, start(" +
+                             std::to_string(block * kMiB) + "), end(" +
+                             std::to_string((block + 1) * kMiB - 1) + "), ID(" +
+                             std::to_string(repair->first) + ").\n"),
+                  1);
+    }
+    // Block 2 lies across two ranges: its first repair may come from either mirror, a second
+    // one then from the good mirror.
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const auto& entry) {
+        return entry.first >= 4 && entry.second.start == 2 * kMiB && entry.second.url == good;
+    }));
+}
+
+TEST_F(DownloadFarmTest, StalledRangeMovesToAnotherMirrorAfterSixSecondsWithoutData) {
+    // Mirror 1's ranges stall after 64 KiB, far from 90 % of the file; what is left of each is
+    // below the size worth splitting, so only the stall check moves them.
+    ServeFile(2 * kMiB);
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Fault().StallAfter(65536).RateLimit(100000));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    Download({farm_.HttpUrl(0), farm_.HttpUrl(1)}, {10, 20});
+
+    ExpectFinishedWithTheExactFile();
+    const DownloadItemTable items = Items();
+    ASSERT_EQ(items.size(), 6u);
+    for (const int stalled : {1, 3}) {
+        const DownloadItem& old = items.at(stalled);
+        EXPECT_EQ(old.status, E_Status_StopByDispatch) << stalled;
+        EXPECT_EQ(old.current, old.start + 65536) << stalled;
+        const auto handOn = std::find_if(items.begin(), items.end(), [&](const auto& entry) {
+            return entry.first >= 4 && entry.second.start == old.current;
+        });
+        ASSERT_NE(handOn, items.end()) << stalled;
+        EXPECT_EQ(handOn->second.url, farm_.HttpUrl(0));
+        EXPECT_EQ(handOn->second.end, stalled == 1 ? kMiB - 1 : 2 * kMiB - 1);
+        EXPECT_EQ(old.end, old.current) << "the stalled item stops where the new one starts";
+        EXPECT_GE(handOn->second.startTick - old.lastDataTick, 6000u) << stalled;
+    }
+}
+
+TEST_F(DownloadFarmTest, ConnectionClosedMidBodyHandsTheRestToTheOtherMirror) {
+    // Mirror 0 is slow enough to be still busy at the first dispatch pass.
+    ServeFile(kMiB + 4096);
+    farm_.Add(MirrorSettings::Fault().RateLimit(200000));
+    farm_.Add(MirrorSettings::Fault().CloseAfter(16384));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    Download({farm_.HttpUrl(0), farm_.HttpsUrl(1)}, {10, 20});
+
+    ExpectFinishedWithTheExactFile();
+    const DownloadItemTable items = Items();
+    for (const int cut : {1, 3}) {
+        const DownloadItem& old = items.at(cut);
+        EXPECT_EQ(old.status, E_Status_FailRedispatched) << cut;
+        EXPECT_EQ(old.current, old.start + 16384) << cut;
+        EXPECT_EQ(log_.Count("Download_Internal ERROR ID(" + std::to_string(cut) + "), Result(" +
+                             std::to_string(CURLE_PARTIAL_FILE) + ").\n"),
+                  1);
+        const auto handOn = std::find_if(items.begin(), items.end(), [&](const auto& entry) {
+            return entry.first >= 4 && entry.second.start == old.current &&
+                   entry.second.end == old.end;
+        });
+        ASSERT_NE(handOn, items.end()) << cut;
+        EXPECT_EQ(handOn->second.url, farm_.HttpUrl(0));
+    }
+}
+
+TEST_F(DownloadFarmTest, RangesFilledFromAMirrorIgnoringRangeAreRepaired) {
+    ServeFile(3 * kMiB + 12345);
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Fault().IgnoreRange());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    Download({farm_.HttpsUrl(0), farm_.HttpUrl(1)}, {10, 20});
+
+    ExpectFinishedWithTheExactFile();
+    // Its ranges were filled with the file's first bytes until the write stopped the transfer.
+    for (const int ignoring : {1, 3}) {
+        EXPECT_EQ(log_.Count("Download_Internal ERROR ID(" + std::to_string(ignoring) +
+                             "), Result(" + std::to_string(CURLE_WRITE_ERROR) + ").\n"),
+                  1);
+    }
+    EXPECT_FALSE(downloader_->GetRepairUrl().empty());
+    const std::vector<std::string> requests = farm_.Requests(1);
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const std::string& line) {
+        return line.rfind("http GET /download/setup.exe bytes=", 0) == 0 &&
+               line.find(" 200 ") != std::string::npos;
+    }));
+}
+
+TEST_F(DownloadFarmTest, RedirectedRangesAreFollowed) {
+    ServeFile(kMiB + 3);
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Fault().RedirectTo(farm_.HttpsUrl(0)).On("redirect", {"range"}));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    Download({farm_.HttpUrl(1)}, {10, 10});
+
+    ExpectFinishedWithTheExactFile();
+    const std::uint32_t half = (kMiB + 3) / 2;
+    EXPECT_TRUE(
+        Logged(1, "http GET /download/setup.exe bytes=0-" + std::to_string(half - 1) + " 302 0"));
+    EXPECT_TRUE(Logged(0, "https GET /download/setup.exe bytes=0-" + std::to_string(half - 1) +
+                              " 206 " + std::to_string(half)));
+}
+
+TEST_F(DownloadFarmTest, OnlyDeliveringMirrorDyingFailsTheDownloadOnce) {
+    // Mirror 1 never sends a byte, so no item on it has a measured speed; there is no CDN.
+    ServeFile(kMiB);
+    farm_.Add(MirrorSettings::Fault().CloseAfter(100000));
+    farm_.Add(MirrorSettings::Fault().StallAfter(0).On("stall_after", {"range"}));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    Download({farm_.HttpUrl(0), farm_.HttpUrl(1)}, {10, 20});
+
+    EXPECT_EQ(downloader_->GetState(), DownloadFailed);
+    EXPECT_EQ(downloader_->GetErrorCode(), DispatchFailError);
+    EXPECT_EQ(downloader_->GetErrorString(), "DispatchFailError");
+    EXPECT_EQ(downloader_->GetFailUrl(), farm_.HttpUrl(0));
+    EXPECT_EQ(downloader_->GetLastCurlCode(), CURLE_PARTIAL_FILE);
+    EXPECT_EQ(log_.Count("Download_Dispatch : download error fail , ID(0).\n"), 1);
+    EXPECT_EQ(log_.Count("Download_Dispatch link :(" + farm_.Host(0) + ").\n"), 1);
+    EXPECT_EQ(log_.Count("Download_Dispatch : CheckHash download failed.\n"), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(notifications_.Count(NotifyFailed), 1);
+    EXPECT_EQ(notifications_.Count(NotifyFinished), 0);
+    EXPECT_EQ(std::get<0>(notifications_.Events().back()), NotifyFailed);
+}
+
+TEST_F(DownloadFarmTest, BadBlockWithoutAnotherMirrorEndsAsRepairFailError) {
+    ServeFile(kMiB + kMiB / 2);
+    farm_.Add(MirrorSettings::Fault().Corrupt(10, 1));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    Download({farm_.HttpUrl(0)}, {10});
+
+    EXPECT_EQ(downloader_->GetState(), DownloadFailed);
+    EXPECT_EQ(downloader_->GetErrorCode(), RepairFailError);
+    EXPECT_EQ(downloader_->GetRepairUrl(), "");
+    EXPECT_GE(log_.Count("Download_RepairData : GetBestURL error, start(0), end(1048575).\n"), 1);
+    EXPECT_EQ(log_.Count("Download_Dispatch : no transfer left to repair the bad blocks.\n"), 1);
+    EXPECT_EQ(log_.Count("Download_Dispatch : CheckHash download failed.\n"), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(notifications_.Count(NotifyFailed), 1);
+    EXPECT_EQ(notifications_.Count(NotifyFinished), 0);
+}
+
+TEST_F(DownloadFarmTest, StopMidDownloadEndsEveryTransferWithoutAReport) {
+    ServeFile(2 * kMiB);
+    farm_.Add(MirrorSettings::Fault().RateLimit(100000));
+    farm_.Add(MirrorSettings::Fault().RateLimit(100000));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    // A sanitizer's runtime starts a helper thread with the first thread of the process.
+    std::thread([] {}).join();
+    const int threadsBefore = ThreadCount();
+    ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"),
+                                      {farm_.HttpUrl(0), farm_.HttpsUrl(1)},
+                                      ToWide(folder_ / "setup.cfg")));
+    manifest_ = ReadTextFile(folder_ / "setup.cfg");
+    downloader_ = std::make_unique<DownloaderCurl>();
+    downloader_->SetPinger(std::make_shared<FakePinger>(
+        std::map<std::string, std::int32_t>{{farm_.Host(0), 10}, {farm_.Host(1), 20}}));
+    downloader_->SetCallback(notifications_.Callback());
+    ASSERT_EQ(downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(),
+                                                folder_ / "download.exe"),
+              S_OK);
+    while (notifications_.Count(NotifyProgress) < 4) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    EXPECT_EQ(downloader_->Stop(), S_OK);
+    EXPECT_FALSE(downloader_->IsDownloading());
+    EXPECT_EQ(downloader_->GetState(), DownloadIdle);
+    const auto stopped = std::chrono::steady_clock::now();
+    downloader_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_EQ(notifications_.Count(NotifyFailed), 0);
+    EXPECT_EQ(notifications_.Count(NotifyFinished), 0);
+    EXPECT_TRUE(testing::PathExists(folder_ / "download.exe"));  // the partial file stays
+}
+
+TEST_F(DownloadFarmTest, TargetThatCannotBeWrittenFailsTheDownload) {
+    ServeFile(1001);
+    farm_.Add(MirrorSettings::Good());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+
+    // A folder that does not exist: nothing is fetched.
+    Download({farm_.HttpUrl(0)}, {10}, folder_ / "missing/download.exe");
+    EXPECT_EQ(downloader_->GetState(), DownloadFailed);
+    EXPECT_EQ(downloader_->GetErrorCode(), DownloadExeError);
+    EXPECT_EQ(notifications_.Events(),
+              (std::vector<std::tuple<int, int, int>>{{NotifyFailed, 0, 0}}));
+    EXPECT_EQ(log_.Count("Download_BeginDownload : cannot write the target file, error(2) "
+                         "No such file or directory.\n"),
+              1);
+}
+
+TEST_F(DownloadFarmTest, TargetThatRunsOutOfSpaceFailsTheDownload) {
+    ServeFile(1001);
+    farm_.Add(MirrorSettings::Good());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+
+    // Every write to the device fails, so the image is whole but the file is not.
+    Download({farm_.HttpUrl(0)}, {10}, "/dev/full");
+    EXPECT_EQ(downloader_->GetState(), DownloadFailed);
+    EXPECT_EQ(downloader_->GetErrorCode(), DownloadExeError);
+    EXPECT_EQ(notifications_.Count(NotifyFailed), 1);
+    EXPECT_EQ(notifications_.Count(NotifyFinished), 0);
+    EXPECT_EQ(log_.Count("Download_CheckFinish : the target file could not be written whole.\n"),
+              1);
+}
+
+}  // namespace
+}  // namespace norvik
