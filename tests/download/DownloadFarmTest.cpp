@@ -331,7 +331,9 @@ TEST_F(DownloadFarmTest, StopMidDownloadEndsEveryTransferWithoutAReport) {
     ASSERT_EQ(downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(),
                                                 folder_ / "download.exe"),
               S_OK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kEndWaitSeconds);
     while (notifications_.Count(NotifyProgress) < 4) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the download never got going";
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
