@@ -47,7 +47,7 @@ class DownloadFarmTest : public ::testing::Test {
     DownloadFarmTest() : farm_(folder_ / "setup.exe") {}
 
     void ServeFile(std::size_t size) {
-        content_ = testing::WriteRandomFile(folder_ / "setup.exe", size);
+        content_ = testing::WritePseudoRandomFile(folder_ / "setup.exe", size);
     }
     // Starts a download of the served file from the URLs (mirror i answering pings in
     // pingTimes[i] ms) into target, and waits until it has ended.

@@ -15,57 +15,10 @@
 
 #include "app/InstallLog.h"
 #include "download/DownloaderCurl.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace norvik::testing {
-
-// A file of pseudo-random bytes; returns its content.
-inline std::string WriteRandomFile(const std::string& path, std::size_t size) {
-    std::mt19937_64 generator(size);
-    std::string content(size, '\0');
-    for (std::size_t offset = 0; offset < size; offset += sizeof(std::uint64_t)) {
-        const std::uint64_t word = generator();
-        std::memcpy(&content[offset], &word, std::min(sizeof word, size - offset));
-    }
-    std::ofstream(path, std::ios::binary) << content;
-    return content;
-}
-
-// Collects every log message while it lives.
-class LogCapture {
-  public:
-    LogCapture() {
-        Lines().clear();
-        GetLog().SetLogCallback(&Receive);
-    }
-    ~LogCapture() { GetLog().SetLogCallback(nullptr); }
-
-    std::vector<std::string> Messages() const {
-        std::lock_guard<std::mutex> lock(Mutex());
-        return Lines();
-    }
-    int Count(const std::string& message) const {
-        int count = 0;
-        for (const std::string& line : Messages()) {
-            count += line == message ? 1 : 0;
-        }
-        return count;
-    }
-
-  private:
-    static int Receive(const char* message) {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Lines().emplace_back(message);
-        return 0;
-    }
-    static std::mutex& Mutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::vector<std::string>& Lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-};
 
 // Records a downloader's notifications: every one but progress, which is only counted.
 class NotificationLog {

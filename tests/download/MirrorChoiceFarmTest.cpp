@@ -35,7 +35,7 @@ int CountStartingWith(const LogCapture& log, const std::string& prefix) {
 class MirrorChoiceFarmTest : public ::testing::Test {
   protected:
     MirrorChoiceFarmTest() : farm_(folder_ / "setup.exe") {
-        testing::WriteRandomFile(folder_ / "setup.exe", kFileSize);
+        testing::WritePseudoRandomFile(folder_ / "setup.exe", kFileSize);
         cdnFile_ = folder_ / (CdnMarkers().front() + "-setup.exe");
         std::filesystem::copy_file(folder_ / "setup.exe", cdnFile_);
     }

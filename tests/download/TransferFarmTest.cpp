@@ -44,7 +44,7 @@ int Progress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 class TransferFarmTest : public ::testing::Test {
   protected:
     TransferFarmTest()
-        : content_(testing::WriteRandomFile(folder_ / "setup.exe", kFileSize)),
+        : content_(testing::WritePseudoRandomFile(folder_ / "setup.exe", kFileSize)),
           farm_(folder_ / "setup.exe") {}
 
     int Block(const std::string& url, std::int32_t start, std::int32_t end,

@@ -49,7 +49,7 @@ TEST(FarmLifecycleTest, RateLimitIsSharedByAllConnectionsOfAMirror) {
     constexpr double kRate = 20e6;
     constexpr std::size_t kFileSize = 48 * 1048576;
     TemporaryFolder folder;
-    testing::WriteServedFile(folder / "setup.exe", kFileSize);
+    testing::WritePseudoRandomFile(folder / "setup.exe", kFileSize);
     MirrorFarm farm(folder / "setup.exe");
     for (int mirror = 0; mirror < kMirrors; ++mirror) {
         farm.Add(MirrorSettings::Fault().RateLimit(static_cast<int64_t>(kRate)));
@@ -102,7 +102,7 @@ TEST(FarmLifecycleTest, RateLimitIsSharedByAllConnectionsOfAMirror) {
 
 TEST(FarmLifecycleTest, StopEndsEveryMirrorEvenWithOpenConnections) {
     TemporaryFolder folder;
-    testing::WriteServedFile(folder / "setup.exe", 65536);
+    testing::WritePseudoRandomFile(folder / "setup.exe", 65536);
     MirrorFarm farm(folder / "setup.exe");
     farm.Add(MirrorSettings::Good());
     farm.Add(MirrorSettings::Fault().StallAfter(10));
@@ -139,7 +139,7 @@ TEST(FarmLifecycleTest, StopEndsEveryMirrorEvenWithOpenConnections) {
 
 TEST(FarmLifecycleTest, StartFailsClearlyWhenAnAddressIsTakenAndStartsNothing) {
     TemporaryFolder folder;
-    testing::WriteServedFile(folder / "setup.exe", 1000);
+    testing::WritePseudoRandomFile(folder / "setup.exe", 1000);
     MirrorFarm farm(folder / "setup.exe");
     farm.Add(MirrorSettings::Good());
     farm.Add(MirrorSettings::Fault());
@@ -163,7 +163,7 @@ TEST(FarmLifecycleTest, StartFailsClearlyWhenAnAddressIsTakenAndStartsNothing) {
 
 TEST(FarmLifecycleTest, FarmStopsItselfWhenItsOwnerIsGone) {
     TemporaryFolder folder;
-    testing::WriteServedFile(folder / "setup.exe", 1000);
+    testing::WritePseudoRandomFile(folder / "setup.exe", 1000);
     MirrorFarm addresses(folder / "setup.exe");
     const std::string host = addresses.Host(0);
     const nlohmann::json config = {{"file", folder / "setup.exe"},

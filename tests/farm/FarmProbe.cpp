@@ -49,17 +49,6 @@ MirrorReply FetchFromMirror(const std::string& url, const MirrorRequest& request
     return reply;
 }
 
-std::string WriteServedFile(const std::string& path, std::size_t size) {
-    std::mt19937_64 generator(size);
-    std::string content(size, '\0');
-    for (std::size_t offset = 0; offset < size; offset += sizeof(std::uint64_t)) {
-        const std::uint64_t word = generator();
-        std::memcpy(&content[offset], &word, std::min(sizeof word, size - offset));
-    }
-    std::ofstream(path, std::ios::binary) << content;
-    return content;
-}
-
 bool IsListening(const std::string& address, int port) {
     std::ifstream table("/proc/net/tcp");
     std::string line;

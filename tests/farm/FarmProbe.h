@@ -27,9 +27,6 @@ struct MirrorReply {
 // One libcurl transfer that trusts the farm's test CA.
 MirrorReply FetchFromMirror(const std::string& url, const MirrorRequest& request = {});
 
-// A file of `size` pseudo-random bytes at `path`; returns its content.
-std::string WriteServedFile(const std::string& path, std::size_t size);
-
 // Whether a TCP socket listens on address:port (from /proc/net/tcp).
 bool IsListening(const std::string& address, int port);
 

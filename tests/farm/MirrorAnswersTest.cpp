@@ -33,7 +33,7 @@ MirrorRequest Head() {
 class MirrorAnswersTest : public ::testing::Test {
   protected:
     MirrorAnswersTest()
-        : content_(testing::WriteServedFile(folder_ / "setup.exe", kFileSize)),
+        : content_(testing::WritePseudoRandomFile(folder_ / "setup.exe", kFileSize)),
           farm_(folder_ / "setup.exe") {}
 
     std::string Slice(std::size_t first, std::size_t last) const {

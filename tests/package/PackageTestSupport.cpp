@@ -20,15 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::mutex logMutex;
-std::vector<std::string> logMessages;
-
-int RememberLog(const char* message) {
-    std::lock_guard<std::mutex> lock(logMutex);
-    logMessages.emplace_back(message);
-    return 0;
-}
-
 std::int32_t HeaderOffsetOf(const std::string& packagePath) {
     const Bytes bytes = ReadBytes(packagePath);
     std::int32_t offset = 0;
@@ -167,26 +158,6 @@ std::vector<std::int32_t> ProgressRecorder::Kinds() const {
         kinds.push_back(event[0]);
     }
     return kinds;
-}
-
-LogRecorder::LogRecorder() {
-    GetLog().SetLogCallback(&RememberLog);
-}
-
-LogRecorder::~LogRecorder() {
-    GetLog().SetLogCallback(nullptr);
-    std::lock_guard<std::mutex> lock(logMutex);
-    logMessages.clear();
-}
-
-std::vector<std::string> LogRecorder::Messages() const {
-    std::lock_guard<std::mutex> lock(logMutex);
-    return logMessages;
-}
-
-bool LogRecorder::Has(const std::string& message) const {
-    const std::vector<std::string> messages = Messages();
-    return std::find(messages.begin(), messages.end(), message) != messages.end();
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {

@@ -10,6 +10,8 @@
 #include "package/SetupFileHeader.h"
 #include "package/SetupProgressCallback.h"
 
+#include "tests/support/LogCapture.h"
+
 namespace norvik::testing {
 
 using Bytes = std::vector<unsigned char>;
@@ -45,17 +47,6 @@ class ProgressRecorder {
 
   private:
     std::vector<std::array<std::int32_t, 3>> events_;
-};
-
-// Collects the install log's messages while it lives.
-class LogRecorder {
-  public:
-    LogRecorder();
-    ~LogRecorder();
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
-    std::vector<std::string> Messages() const;
-    bool Has(const std::string& message) const;
 };
 
 // The names in a folder (no "." or ".."), sorted; empty when it cannot be listed.

@@ -22,7 +22,7 @@ namespace {
 
 using testing::Bytes;
 using testing::FolderNames;
-using testing::LogRecorder;
+using testing::LogCapture;
 using testing::MakeFolders;
 using testing::MakePackage;
 using testing::MakeProductFolder;
@@ -73,7 +73,7 @@ class UnpackSetupFileTest : public ::testing::Test {
     const std::string package_ = folder_ / "setup.exe";
     const std::string program_ = folder_ / "Program Files/Norvik Zentaro Downloader";
     ProgressRecorder progress_;
-    LogRecorder log_;
+    LogCapture log_;
 };
 
 TEST_F(UnpackSetupFileTest, ExtractsProductAndWritesUninstallerWithHeaderCopy) {

@@ -2,9 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace norvik::testing {
@@ -36,6 +40,17 @@ void WriteTextFile(const std::string& path, const std::string& content) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << content;
+}
+
+std::string WritePseudoRandomFile(const std::string& path, std::size_t size) {
+    std::mt19937_64 generator(size);
+    std::string content(size, '\0');
+    for (std::size_t offset = 0; offset < size; offset += sizeof(std::uint64_t)) {
+        const std::uint64_t word = generator();
+        std::memcpy(&content[offset], &word, std::min(sizeof word, size - offset));
+    }
+    WriteTextFile(path, content);
+    return content;
 }
 
 std::string ReadTextFile(const std::string& path) {

@@ -21,6 +21,8 @@ class TemporaryFolder {
 
 // Small file helpers for tests.
 void WriteTextFile(const std::string& path, const std::string& content);
+// A file of size pseudo-random bytes (the same bytes for the same size); returns its content.
+std::string WritePseudoRandomFile(const std::string& path, std::size_t size);
 std::string ReadTextFile(const std::string& path);
 bool PathExists(const std::string& path);
 void MakeFolders(const std::string& path);

@@ -5,18 +5,12 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include "app/InstallLog.h"
 #include "platform/TextCodec.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace norvik {
 namespace {
-
-std::vector<std::string> logged;
-int Remember(const char* message) {
-    logged.emplace_back(message);
-    return 0;
-}
 
 TEST(SystemVersionTest, WordSizeAndRightsComeFromTheRunningSystem) {
     utsname names{};
@@ -28,17 +22,15 @@ TEST(SystemVersionTest, WordSizeAndRightsComeFromTheRunningSystem) {
 }
 
 TEST(SystemVersionTest, VersionCheckLogsTheKernelVersion) {
-    logged.clear();
-    GetLog().SetLogCallback(&Remember);
+    testing::LogCapture log;
     EXPECT_TRUE(IsWin7OrLater());
-    GetLog().SetLogCallback(nullptr);
     utsname names{};
     ASSERT_EQ(uname(&names), 0);
     int major = 0;
     int minor = 0;
     ASSERT_EQ(std::sscanf(names.release, "%d.%d", &major, &minor), 2);
-    EXPECT_EQ(logged, std::vector<std::string>{"Window Version : " + std::to_string(major) + "," +
-                                               std::to_string(minor)});
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"Window Version : " + std::to_string(major) +
+                                                       "," + std::to_string(minor)});
 }
 
 TEST(SystemVersionTest, FreeSpaceOfAFolderStillToBeMadeIsThatOfItsDrive) {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/InstallLog.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 #include "ui/LanguageTable.h"
@@ -22,16 +22,6 @@ using testing::ScopedUserHome;
 using testing::TemporaryFolder;
 
 constexpr wchar_t kProductName[] = L"Norvik Zentaro Downloader";
-
-std::vector<std::string>& LoggedLines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-int RememberLine(const char* message) {
-    LoggedLines().push_back(message);
-    return 0;
-}
 
 // What a user sees for every key once a table is chosen: English first, later rows win.
 std::map<int, std::wstring> ShownTexts(const LanguageTable& table) {
@@ -50,20 +40,19 @@ class LocalizationTest : public ::testing::Test {
         user_.Environment().Unset("LC_ALL");
         user_.Environment().Unset("LC_MESSAGES");
         user_.Environment().Set("LANG", "en_US.UTF-8");
-        LoggedLines().clear();
-        GetLog().SetLogCallback(&RememberLine);
     }
-    ~LocalizationTest() override { GetLog().SetLogCallback(nullptr); }
 
     void WriteDebugSettings(const std::string& content) {
         testing::WriteTextFile(user_.Documents() + "/QixDebugConfig.ini", content);
     }
     std::string LastLogLine() const {
-        return LoggedLines().empty() ? std::string() : LoggedLines().back();
+        const std::vector<std::string> lines = log_.Messages();
+        return lines.empty() ? std::string() : lines.back();
     }
 
     TemporaryFolder folder_;
     ScopedUserHome user_;
+    testing::LogCapture log_;
 };
 
 TEST_F(LocalizationTest, LanguageIdSelectsTextsWidthsNameAndLogLine) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/InstallLog.h"
+#include "tests/support/LogCapture.h"
 #include "ui/BMData.h"
 #include "ui/SkinBitmap.h"
 
@@ -59,14 +59,8 @@ TEST(BMDataTest, SecondLoadReplacesTheFirstPicture) {
     EXPECT_EQ(picture.Bitmap()->Width(), 2);
 }
 
-std::vector<std::string> loggedLines;
-int RememberLine(const char* message) {
-    loggedLines.emplace_back(message);
-    return 0;
-}
-
 TEST(BMDataTest, MissingOrUnreadablePictureLeavesItEmptyWithALogLine) {
-    GetLog().SetLogCallback(RememberLine);
+    testing::LogCapture log;
     for (int id : {kNoSuchPicture, kNotAPicture}) {
         BMData picture;
         ASSERT_TRUE(picture.Load(kGridPicture));
@@ -77,9 +71,8 @@ TEST(BMDataTest, MissingOrUnreadablePictureLeavesItEmptyWithALogLine) {
         EXPECT_EQ(picture.Bitmap(), nullptr);
         EXPECT_EQ(LoadSkinBitmap(id), nullptr);
     }
-    GetLog().SetLogCallback(nullptr);
-    EXPECT_THAT(loggedLines, ::testing::Contains("LoadSkinBitmap : no picture 999.\n"));
-    EXPECT_THAT(loggedLines,
+    EXPECT_THAT(log.Messages(), ::testing::Contains("LoadSkinBitmap : no picture 999.\n"));
+    EXPECT_THAT(log.Messages(),
                 ::testing::Contains("LoadSkinBitmap : picture 903 is not a readable PNG.\n"));
 }
 
