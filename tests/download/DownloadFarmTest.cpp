@@ -84,17 +84,7 @@ class DownloadFarmTest : public ::testing::Test {
     }
     // Whether the mirror logs the request line within 3 s (a server may log after answering).
     bool Logged(int mirror, const std::string& line) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        for (;;) {
-            const std::vector<std::string> requests = farm_.Requests(mirror);
-            if (std::find(requests.begin(), requests.end(), line) != requests.end()) {
-                return true;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        return farm_.HasRequest(mirror, line);
     }
 
     testing::TemporaryFolder folder_;
@@ -142,8 +132,10 @@ TEST_F(DownloadFarmTest, ThreeMirrorsShareTheFileInSixRangesRoundRobin) {
     EXPECT_EQ(downloader_->GetErrorCode(), NoError);
     EXPECT_EQ(log_.Count("Download_CheckFinish : Finish download.\n"), 1);
     EXPECT_EQ(log_.Count("Download_CheckFinish.\n"), 6);
-    EXPECT_EQ(log_.Count("Download_Internal Finish (5).\n"), 1);
     EXPECT_EQ(log_.Count("Download_Dispatch Begining.\n"), 1);
+    // A transfer thread logs its end after the notification; destruction waits for it.
+    downloader_.reset();
+    EXPECT_EQ(log_.Count("Download_Internal Finish (5).\n"), 1);
 }
 
 TEST_F(DownloadFarmTest, CorruptBlocksAreFetchedAgainFromTheOtherMirror) {
@@ -251,8 +243,7 @@ TEST_F(DownloadFarmTest, RangesFilledFromAMirrorIgnoringRangeAreRepaired) {
                   1);
     }
     EXPECT_FALSE(downloader_->GetRepairUrl().empty());
-    const std::vector<std::string> requests = farm_.Requests(1);
-    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const std::string& line) {
+    EXPECT_TRUE(farm_.HasRequest(1, [](const std::string& line) {
         return line.rfind("http GET /download/setup.exe bytes=", 0) == 0 &&
                line.find(" 200 ") != std::string::npos;
     }));

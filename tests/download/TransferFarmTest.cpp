@@ -60,19 +60,8 @@ class TransferFarmTest : public ::testing::Test {
         options.progressTarget = &received;
         return PerformAndRelease(CreateBlockTransfer(options));
     }
-    // Whether the mirror logs the request line within 3 s (a server may log after answering).
     bool Logged(int mirror, const std::string& line) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        for (;;) {
-            const std::vector<std::string> requests = farm_.Requests(mirror);
-            if (std::find(requests.begin(), requests.end(), line) != requests.end()) {
-                return true;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        return farm_.HasRequest(mirror, line);
     }
 
     testing::TemporaryFolder folder_;

@@ -40,8 +40,7 @@ class MirrorAnswersTest : public ::testing::Test {
         return content_.substr(first, last - first + 1);
     }
     bool Logged(int mirror, const std::string& line) const {
-        const std::vector<std::string> requests = farm_.Requests(mirror);
-        return std::find(requests.begin(), requests.end(), line) != requests.end();
+        return farm_.HasRequest(mirror, line);
     }
 
     testing::TemporaryFolder folder_;

@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "norvik/DeploymentSettings.h"
 #include "platform/ProcessLauncher.h"
@@ -239,6 +242,25 @@ std::vector<std::string> MirrorFarm::Requests(int index) const {
         lines.push_back(line);
     }
     return lines;
+}
+
+bool MirrorFarm::HasRequest(int index, const std::string& line) const {
+    return HasRequest(index, [&line](const std::string& logged) { return logged == line; });
+}
+
+bool MirrorFarm::HasRequest(int index,
+                            const std::function<bool(const std::string&)>& matches) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (;;) {
+        const std::vector<std::string> requests = Requests(index);
+        if (std::any_of(requests.begin(), requests.end(), matches)) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 std::string MirrorFarm::CaPath() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,10 @@ class MirrorFarm {
     // Requests mirror `index` has finished, one line each: "scheme METHOD path range status
     // body-bytes" ("-" for no range), e.g. "https GET /download/a.exe bytes=0-99 206 100".
     std::vector<std::string> Requests(int index) const;
+    // Whether mirror `index` has logged this request line, or one that `matches`; waits up to
+    // 3 s for it, since a mirror logs a request only after its answer has gone out.
+    bool HasRequest(int index, const std::string& line) const;
+    bool HasRequest(int index, const std::function<bool(const std::string&)>& matches) const;
 
     // The test CA that signs the mirrors' certificates: the build's compiled-in CA bundle
     // (kCaBundle), or <build>/test-ca/ca.pem in a build without one.
