@@ -18,11 +18,7 @@ std::wstring DebugSettingsPath() {
 }
 
 int ReadDebugSetting(const char* key) {
-    const std::string path = ToNarrow(DebugSettingsPath());
-    if (!FileExists(path)) {
-        return 0;
-    }
-    return ReadIniInteger(path, "root", key, 0);
+    return ReadIniInteger(ToNarrow(DebugSettingsPath()), "root", key, 0);
 }
 
 bool IsTestMode() {

@@ -11,6 +11,7 @@
 
 #include "app/InstallLog.h"
 #include "package/SevenZipConsole.h"
+#include "platform/FileChecks.h"
 #include "platform/TextCodec.h"
 #include "platform/UserFolders.h"
 #include "system/DirectoryTree.h"
@@ -47,24 +48,8 @@ bool WriteNewFile(const std::string& path, const unsigned char* data, std::int32
     if (fd < 0) {
         return false;
     }
-    std::size_t written = 0;
-    const std::size_t total = static_cast<std::size_t>(size);
-    while (written < total) {
-        const ssize_t count = write(fd, data + written, total - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            break;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    return close(fd) == 0 && written == total;
-}
-
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
+    const bool written = WriteAll(fd, data, static_cast<std::size_t>(size));
+    return close(fd) == 0 && written;
 }
 
 std::string OwnProgramName() {

@@ -1,7 +1,6 @@
 #include "platform/IniFile.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -33,11 +32,6 @@ int ParseLeadingInteger(const std::string& text) {
 }
 
 }  // namespace
-
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
-}
 
 int ReadIniInteger(const std::string& path, const std::string& section, const std::string& key,
                    int defaultValue) {

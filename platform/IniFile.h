@@ -4,8 +4,6 @@
 
 namespace norvik {
 
-bool FileExists(const std::string& path);
-
 // An integer from an INI file: section and key compare without regard to case; a missing file,
 // section or key gives defaultValue; a value that does not start with a number reads 0.
 int ReadIniInteger(const std::string& path, const std::string& section, const std::string& key,

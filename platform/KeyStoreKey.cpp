@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/DesktopUser.h"
+#include "platform/FileChecks.h"
 #include "platform/StatusCodes.h"
 #include "platform/TextCodec.h"
 #include "platform/UserFolders.h"
@@ -224,21 +225,6 @@ std::vector<NamedValue> ReadValues(const std::string& folder) {
     return values;
 }
 
-bool WriteAll(int fd, const std::string& content) {
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t count = write(fd, content.data() + written, content.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
 std::int32_t ReplaceValuesFile(const std::string& folder, const std::vector<NamedValue>& values) {
     nlohmann::json json = {{"values", nlohmann::json::array()}};
     for (const NamedValue& entry : values) {
@@ -250,7 +236,8 @@ std::int32_t ReplaceValuesFile(const std::string& folder, const std::vector<Name
     if (fd < 0) {
         return StatusFromErrno(errno);
     }
-    const bool written = WriteAll(fd, content) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+    const bool written =
+        WriteAll(fd, content.data(), content.size()) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     const std::string target = folder + "/" + kValuesFileName;
     if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/FileChecks.h"
+
 #include "tests/support/TemporaryFolder.h"
 
 namespace norvik {
@@ -36,8 +38,18 @@ TEST(IniFileTest, ReadsIntegersTheWayProfileReadersDo) {
             << c.section << "." << c.key;
     }
     EXPECT_EQ(ReadIniInteger(folder / "no-such.ini", "root", "plain", 3), 3);
+}
+
+TEST(FileChecksTest, ExistsForAnythingRegularOnlyForFiles) {
+    testing::TemporaryFolder folder;
+    const std::string path = folder / "settings.ini";
+    testing::WriteTextFile(path, "[root]\n");
     EXPECT_TRUE(FileExists(path));
+    EXPECT_TRUE(IsRegularFile(path));
+    EXPECT_TRUE(FileExists(folder.Path()));
+    EXPECT_FALSE(IsRegularFile(folder.Path()));
     EXPECT_FALSE(FileExists(folder / "no-such.ini"));
+    EXPECT_FALSE(IsRegularFile(folder / "no-such.ini"));
 }
 
 }  // namespace
