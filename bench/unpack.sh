@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 rounds=${2:-5}
 
-cmake --build "$build" -j2 --target norvik-package norvik_unpack_bench >/dev/null
+cmake --build "$build" -j2 --target norvik-package norvik_demo_product norvik_unpack_bench >/dev/null
 work=$(mktemp -d "${TMPDIR:-/tmp}/norvik-unpack-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 product=$work/product

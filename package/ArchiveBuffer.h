@@ -20,7 +20,6 @@ class ArchiveBuffer {
     void Release();
 
     unsigned char* Data() const { return data_; }
-    std::size_t Size() const { return size_; }
 
   private:
     unsigned char* data_ = nullptr;

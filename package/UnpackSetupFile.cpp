@@ -52,9 +52,17 @@ void ReportFailure(const SetupProgressCallback& progress, UnpackError value) {
     Report(progress, kProgressUnpackFailed, static_cast<std::int32_t>(value));
 }
 
-bool IsFolder(const std::wstring& path) {
+// Keeps the error for GetUnpackError and tells the caller; most failures show as a setup file
+// error whatever their stored cause.
+void Fail(const SetupProgressCallback& progress, UnpackError stored,
+          UnpackError reported = UnpackError::SetupFileError) {
+    SetUnpackError(stored);
+    ReportFailure(progress, reported);
+}
+
+bool IsFolder(const std::string& path) {
     struct stat info {};
-    return !path.empty() && stat(ToNarrow(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The program folder of step "choose": the caller's, or the default one for the header.
@@ -126,8 +134,7 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
     std::int32_t fileLength = 0;
     if (!LocateSetupFileHeader(setupFile, headerOffset, fileLength)) {
         setupFile.Close();
-        SetUnpackError(UnpackError::OffsetError);
-        ReportFailure(progress, UnpackError::SetupFileError);
+        Fail(progress, UnpackError::OffsetError);
         LogLine("Offset error %d  Offset - %d  file length- %d.\n",
                 static_cast<int>(UnpackError::OffsetError), headerOffset, fileLength);
         return E_FAIL;
@@ -139,28 +146,24 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
     const std::wstring folder = ChooseProgramFolder(programPath, header);
     const std::string narrowFolder = ToNarrow(folder);
     LogLine("lpszProgram path :%s \n", narrowFolder.c_str());
-    if (!IsFolder(folder)) {
-        SetUnpackError(UnpackError::DirWriteError);
-        ReportFailure(progress, UnpackError::DirWriteError);
+    if (!IsFolder(narrowFolder)) {
+        Fail(progress, UnpackError::DirWriteError, UnpackError::DirWriteError);
         return E_FAIL;
     }
     // The uninstaller region is checked here too, so a setup file cut short fails before
     // anything is extracted.
     if (!RegionLiesInFile(header.archiveOffset, header.archiveSize, fileLength) ||
         !RegionLiesInFile(header.uninstallOffset, header.uninstallSize, fileLength)) {
-        SetUnpackError(UnpackError::ReadFileError);
-        ReportFailure(progress, UnpackError::SetupFileError);
+        Fail(progress, UnpackError::ReadFileError);
         return E_FAIL;
     }
     ArchiveBuffer archive;
     if (!archive.Allocate(static_cast<std::size_t>(header.archiveSize) + 1)) {
-        SetUnpackError(UnpackError::MallocBrror);
-        ReportFailure(progress, UnpackError::SetupFileError);
+        Fail(progress, UnpackError::MallocBrror);
         return E_FAIL;
     }
     if (!ReadRegion(setupFile, header.archiveOffset, header.archiveSize, archive.Data())) {
-        SetUnpackError(UnpackError::ReadFileError);
-        ReportFailure(progress, UnpackError::SetupFileError);
+        Fail(progress, UnpackError::ReadFileError);
         return E_FAIL;
     }
     LogLine("Buffer Info: Start(%d), size(%d), pBuffer(%08X).\n", header.archiveOffset,
@@ -176,15 +179,13 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
         LogLine("Failed unpack file.\n");
         LogLine("Install path %s.\n", narrowFolder.c_str());
         LogLine("UnZip error :%s.\n", errorText.c_str());
-        SetUnpackError(UnpackError::UnzipFileError);
-        ReportFailure(progress, UnpackError::SetupFileError);
+        Fail(progress, UnpackError::UnzipFileError);
         return E_FAIL;
     }
     LogLine("Finish unpack file.\n");
     std::vector<unsigned char> uninstaller(static_cast<std::size_t>(header.uninstallSize));
     if (!ReadRegion(setupFile, header.uninstallOffset, header.uninstallSize, uninstaller.data())) {
-        SetUnpackError(UnpackError::ReadFileError);
-        ReportFailure(progress, UnpackError::SetupFileError);
+        Fail(progress, UnpackError::ReadFileError);
         return E_FAIL;
     }
     archive.Release();

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/DesktopUser.h"
+#include "platform/ExecArguments.h"
 
 extern char** environ;
 
@@ -21,15 +22,6 @@ struct ChildPlan {
     std::vector<gid_t> groups;
     std::optional<DesktopUser> user;
 };
-
-std::vector<char*> PointersOf(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 std::vector<std::string> EnvironmentFor(const std::optional<DesktopUser>& user) {
     std::vector<std::string> texts;
@@ -109,8 +101,7 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
     if (plan.user) {
         plan.groups = GroupsOf(*plan.user);
     }
-    plan.argumentTexts.push_back(program);
-    plan.argumentTexts.insert(plan.argumentTexts.end(), arguments.begin(), arguments.end());
+    plan.argumentTexts = ProgramAndArguments(program, arguments);
     plan.environmentTexts = EnvironmentFor(plan.user);
     std::vector<char*> argumentPointers = PointersOf(plan.argumentTexts);
     std::vector<char*> environmentPointers = PointersOf(plan.environmentTexts);

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/ExecArguments.h"
+
 extern char** environ;
 
 namespace norvik {
@@ -109,13 +111,8 @@ int RunProgramForOutput(const std::string& program, const std::vector<std::strin
     if (!output.IsOpen() || !plan.Prepare(output.WriteEnd(), workingFolder)) {
         return kProgramNotRun;
     }
-    std::vector<std::string> argumentTexts{program};
-    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argumentPointers;
-    for (std::string& text : argumentTexts) {
-        argumentPointers.push_back(text.data());
-    }
-    argumentPointers.push_back(nullptr);
+    std::vector<std::string> argumentTexts = ProgramAndArguments(program, arguments);
+    std::vector<char*> argumentPointers = PointersOf(argumentTexts);
 
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), plan.Actions(), nullptr, argumentPointers.data(),

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 
 #include "app/ProductInfo.h"
@@ -29,37 +30,51 @@ std::string Today() {
     return text;
 }
 
+// The text options, in the order of their defaults below.
+struct TextOption {
+    const char* name;
+    std::string norvik::PackageDescription::*field;
+};
+constexpr TextOption kTextOptions[] = {
+    {"--folder-name", &norvik::PackageDescription::folderName},
+    {"--display-name", &norvik::PackageDescription::displayName},
+    {"--version", &norvik::PackageDescription::version},
+    {"--product-name", &norvik::PackageDescription::productName},
+    {"--release-date", &norvik::PackageDescription::releaseDate},
+    {"--web-url", &norvik::PackageDescription::webUrl},
+    {"--publisher", &norvik::PackageDescription::publisher},
+};
+constexpr std::size_t kTextCount = std::size(kTextOptions);
+
 // Fills the texts the command line left out from the product profile.
-void FillDefaults(norvik::PackageDescription& description, bool (&given)[7]) {
+void FillDefaults(norvik::PackageDescription& description, const bool (&given)[kTextCount]) {
     norvik::ProductInfoHolder profile;
     norvik::CreateProductInfo(profile, description.isX64 ? 1 : 0);
-    std::string* texts[] = {&description.folderName,  &description.displayName,
-                            &description.version,     &description.productName,
-                            &description.releaseDate, &description.webUrl,
-                            &description.publisher};
-    const std::string defaults[] = {profile->GetFolderName(),
-                                    profile->GetDisplayName(),
-                                    profile->GetVersion(),
-                                    profile->GetProductName(),
-                                    Today(),
-                                    norvik::kWebsiteUrl,
-                                    profile->GetPublisher()};
-    for (int i = 0; i < 7; ++i) {
+    const std::string defaults[kTextCount] = {profile->GetFolderName(),
+                                              profile->GetDisplayName(),
+                                              profile->GetVersion(),
+                                              profile->GetProductName(),
+                                              Today(),
+                                              norvik::kWebsiteUrl,
+                                              profile->GetPublisher()};
+    for (std::size_t i = 0; i < kTextCount; ++i) {
         if (!given[i]) {
-            *texts[i] = defaults[i];
+            description.*kTextOptions[i].field = defaults[i];
         }
     }
 }
 
+const TextOption* FindTextOption(const std::string& option) {
+    for (const TextOption& text : kTextOptions) {
+        if (option == text.name) {
+            return &text;
+        }
+    }
+    return nullptr;
+}
+
 bool ParseCommandLine(int argc, char** argv, norvik::PackageDescription& description) {
-    const char* const textOptions[] = {"--folder-name",  "--display-name", "--version",
-                                       "--product-name", "--release-date", "--web-url",
-                                       "--publisher"};
-    std::string* texts[] = {&description.folderName,  &description.displayName,
-                            &description.version,     &description.productName,
-                            &description.releaseDate, &description.webUrl,
-                            &description.publisher};
-    bool given[7] = {};
+    bool given[kTextCount] = {};
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--x64") {
@@ -83,15 +98,12 @@ bool ParseCommandLine(int argc, char** argv, norvik::PackageDescription& descrip
         } else if (option == "--mirror") {
             description.mirrorUrls.push_back(value);
         } else {
-            int found = 0;
-            while (found < 7 && option != textOptions[found]) {
-                ++found;
-            }
-            if (found == 7) {
+            const TextOption* text = FindTextOption(option);
+            if (text == nullptr) {
                 return false;
             }
-            *texts[found] = value;
-            given[found] = true;
+            description.*text->field = value;
+            given[text - kTextOptions] = true;
         }
     }
     FillDefaults(description, given);
