@@ -97,17 +97,8 @@ std::int32_t StatusFromErrno(int error) {
 }
 
 std::int32_t MakeFolderTree(const std::string& path) {
-    std::size_t slash = 0;
-    while ((slash = path.find('/', slash + 1)) != std::string::npos) {
-        const std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0755) == 0) {
-            HandToDesktopUser(part);
-        }
-    }
-    if (mkdir(path.c_str(), 0755) == 0) {
-        HandToDesktopUser(path);
-    } else if (errno != EEXIST) {
-        return StatusFromErrno(errno);
+    if (const int error = MakeFoldersForDesktopUser(path); error != 0 && error != EEXIST) {
+        return StatusFromErrno(error);
     }
     return IsRealFolder(path) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }

@@ -1,12 +1,10 @@
 #include "platform/UserFolders.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <vector>
 
 #include "platform/DesktopUser.h"
 
@@ -29,27 +27,26 @@ std::optional<std::string> AbsoluteFromEnvironment(const char* name) {
 }
 
 std::string HomeOfUid(uid_t uid) {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
-        return {};
-    }
-    return StripTrailingSlashes(found->pw_dir);
+    const std::optional<DesktopUser> user = UserOfUid(uid);
+    return user ? StripTrailingSlashes(user->home) : std::string();
 }
 
-// Whether HOME and the XDG variables describe the desktop user rather than root.
-bool EnvironmentIsDesktopUsers() {
-    const std::optional<DesktopUser> user = FindDesktopUser();
+// The desktop user when HOME and the XDG variables are still root's (sudo keeps them); none
+// when they describe the person at the desktop.
+std::optional<DesktopUser> UserBehindRootEnvironment() {
+    std::optional<DesktopUser> user = FindDesktopUser();
     if (!user) {
-        return true;
+        return std::nullopt;
     }
     const std::optional<std::string> home = AbsoluteFromEnvironment("HOME");
-    return home && *home != HomeOfUid(0);
+    if (home && *home != HomeOfUid(0)) {
+        return std::nullopt;
+    }
+    return user;
 }
 
 std::string XdgFolder(const char* variable, const char* fallback) {
-    if (EnvironmentIsDesktopUsers()) {
+    if (!UserBehindRootEnvironment()) {
         if (std::optional<std::string> folder = AbsoluteFromEnvironment(variable)) {
             return *folder;
         }
@@ -81,8 +78,8 @@ std::optional<std::string> UserDirsEntry(const std::string& key) {
 }  // namespace
 
 std::string HomeFolder() {
-    if (!EnvironmentIsDesktopUsers()) {
-        return StripTrailingSlashes(FindDesktopUser()->home);
+    if (const std::optional<DesktopUser> user = UserBehindRootEnvironment()) {
+        return StripTrailingSlashes(user->home);
     }
     if (std::optional<std::string> home = AbsoluteFromEnvironment("HOME")) {
         return *home;
@@ -99,11 +96,17 @@ std::string DataHomeFolder() {
 }
 
 std::string DocumentsFolder() {
-    return UserDirsEntry("XDG_DOCUMENTS_DIR").value_or(HomeFolder() + "/Documents");
+    if (std::optional<std::string> folder = UserDirsEntry("XDG_DOCUMENTS_DIR")) {
+        return *folder;
+    }
+    return HomeFolder() + "/Documents";
 }
 
 std::string DesktopFolder() {
-    return UserDirsEntry("XDG_DESKTOP_DIR").value_or(HomeFolder() + "/Desktop");
+    if (std::optional<std::string> folder = UserDirsEntry("XDG_DESKTOP_DIR")) {
+        return *folder;
+    }
+    return HomeFolder() + "/Desktop";
 }
 
 std::string TempFolder() {

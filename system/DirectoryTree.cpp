@@ -11,12 +11,6 @@
 namespace norvik {
 namespace {
 
-void MakeFolder(const std::string& path) {
-    if (!path.empty() && mkdir(path.c_str(), 0755) == 0) {
-        HandToDesktopUser(path);
-    }
-}
-
 bool IsReadOnly(const struct stat& info) {
     return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
@@ -57,14 +51,7 @@ bool MakeDirectoryTree(const std::wstring& path) {
     if (path.size() > kMaxPathChars) {
         return false;
     }
-    const std::string nativePath = ToNarrow(path);
-    for (std::size_t slash = nativePath.find('/', 1); slash != std::string::npos;
-         slash = nativePath.find('/', slash + 1)) {
-        MakeFolder(nativePath.substr(0, slash));
-    }
-    if (nativePath.empty() || nativePath.back() != '/') {
-        MakeFolder(nativePath);
-    }
+    MakeFoldersForDesktopUser(ToNarrow(path));
     return true;
 }
 
