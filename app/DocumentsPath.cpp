@@ -2,22 +2,13 @@
 
 #include "platform/TextCodec.h"
 #include "platform/UserFolders.h"
-#include "system/DirectoryTree.h"
-#include "system/PathText.h"
+#include "system/UserPaths.h"
 
 namespace norvik {
 
 std::wstring GetDocumentsPath(const std::wstring& subFolder, const std::wstring& fileName,
                               bool create) {
-    std::wstring path = ToWide(DocumentsFolder());
-    PathAppend(path, subFolder);
-    if (create) {
-        MakeDirectoryTree(path);
-    }
-    if (!fileName.empty()) {
-        PathAppend(path, fileName);
-    }
-    return path;
+    return PathUnderFolder(ToWide(DocumentsFolder()), subFolder, fileName, create);
 }
 
 std::wstring InstallLogPath() {

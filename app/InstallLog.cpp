@@ -35,14 +35,17 @@ int ILog::Open(const std::wstring& path) {
     std::lock_guard<std::mutex> lock(writeMutex_);
     path_ = path;
     startTick_ = CurrentTick();
+    AppendLocked(std::string(kSeparator) + kInitLine);
+    return 1;
+}
+
+void ILog::AppendLocked(const std::string& text) const {
     JFile file;
-    if (file.Open(path_, JFILE_WRITE | JFILE_READ | JFILE_TEXT)) {
+    if (!path_.empty() && file.Open(path_, JFILE_WRITE | JFILE_READ | JFILE_TEXT)) {
         file.Seek(0, SEEK_END);
-        file.Write(kSeparator, sizeof kSeparator - 1);
-        file.Write(kInitLine, sizeof kInitLine - 1);
+        file.Write(text.data(), static_cast<int>(text.size()));
         file.Close();
     }
-    return 1;
 }
 
 void ILog::SetLogCallback(LogCallback callback) {
@@ -52,12 +55,8 @@ void ILog::SetLogCallback(LogCallback callback) {
 void ILog::Write(const char* message) {
     {
         std::lock_guard<std::mutex> lock(writeMutex_);
-        JFile file;
-        if (!path_.empty() && file.Open(path_, JFILE_WRITE | JFILE_READ | JFILE_TEXT)) {
-            file.Seek(0, SEEK_END);
-            const std::string line = ElapsedPrefix(startTick_, CurrentTick()) + message + "\n";
-            file.Write(line.data(), static_cast<int>(line.size()));
-            file.Close();
+        if (!path_.empty()) {
+            AppendLocked(ElapsedPrefix(startTick_, CurrentTick()) + message + "\n");
         }
     }
     if (LogCallback callback = callback_.load()) {

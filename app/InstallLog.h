@@ -26,6 +26,9 @@ class ILog {
     void Write(const char* message);
 
   private:
+    // Appends the text to the log file; the caller holds writeMutex_.
+    void AppendLocked(const std::string& text) const;
+
     std::wstring path_;
     std::uint32_t startTick_ = 0;
     std::atomic<LogCallback> callback_{nullptr};

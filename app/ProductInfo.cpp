@@ -1,7 +1,5 @@
 #include "app/ProductInfo.h"
 
-#include <mutex>
-
 #include "app/ProductInfoQixX64.h"
 #include "app/ProductInfoQixX86.h"
 
@@ -18,16 +16,12 @@ HRESULT CreateProductInfo(ProductInfoHolder& holder, int kind) {
 
 ProductInfoHolder GetProductInfo() {
     // Never destroyed: worker threads may still ask for it while the process ends.
-    struct Profile {
-        std::mutex mutex;
-        ProductInfoHolder holder;
-    };
-    static Profile* profile = new Profile;
-    std::lock_guard<std::mutex> lock(profile->mutex);
-    if (!profile->holder) {
-        CreateProductInfo(profile->holder, 0);
-    }
-    return profile->holder;
+    static const ProductInfoHolder* const profile = [] {
+        auto* holder = new ProductInfoHolder;
+        CreateProductInfo(*holder, 0);
+        return holder;
+    }();
+    return *profile;
 }
 
 }  // namespace norvik

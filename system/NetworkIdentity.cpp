@@ -38,19 +38,6 @@ std::string JoinWithColons(const std::vector<std::string>& texts) {
     return joined;
 }
 
-std::vector<std::string> SplitAtColons(const std::string& text) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(':', start), text.size());
-        if (end > start) {
-            pieces.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return pieces;
-}
-
 bool IsPhysical(const NetworkAdapter& adapter) {
     return adapter.onPciBus || adapter.hasDevice;
 }
@@ -58,6 +45,22 @@ bool IsPhysical(const NetworkAdapter& adapter) {
 // An empty list is a failure too: the adapter query of other systems fails without adapters.
 bool ReadAdapters(std::vector<NetworkAdapter>& adapters) {
     return ListNetworkAdapters(adapters) && !adapters.empty();
+}
+
+bool ReadAdaptersOrLog(std::vector<NetworkAdapter>& adapters) {
+    if (ReadAdapters(adapters)) {
+        return true;
+    }
+    LogLine("failed to call GetAdaptersInfo\n");
+    return false;
+}
+
+std::vector<std::string> FirstListedMacs(const std::vector<NetworkAdapter>& adapters) {
+    std::vector<std::string> macs;
+    for (std::size_t i = 0; i < adapters.size() && i < kListedAdapters; ++i) {
+        macs.push_back(MacText(adapters[i]));
+    }
+    return macs;
 }
 
 }  // namespace
@@ -76,23 +79,14 @@ bool IsVirtualMac(const std::string& macText) {
 }
 
 std::vector<std::string> MacListOf(const std::vector<NetworkAdapter>& adapters) {
-    std::vector<std::string> macs;
-    for (std::size_t i = 0; i < adapters.size() && i < kListedAdapters; ++i) {
-        const std::string mac = MacText(adapters[i]);
-        if (!IsVirtualMac(mac)) {
-            macs.push_back(mac);
-        }
-    }
+    std::vector<std::string> macs = FirstListedMacs(adapters);
+    macs.erase(std::remove_if(macs.begin(), macs.end(), IsVirtualMac), macs.end());
     std::sort(macs.begin(), macs.end());
     return macs;
 }
 
 std::string FirstMacsOf(const std::vector<NetworkAdapter>& adapters) {
-    std::vector<std::string> macs;
-    for (std::size_t i = 0; i < adapters.size() && i < kListedAdapters; ++i) {
-        macs.push_back(MacText(adapters[i]));
-    }
-    return JoinWithColons(macs);
+    return JoinWithColons(FirstListedMacs(adapters));
 }
 
 std::string MachineIdOf(const std::vector<NetworkAdapter>& adapters) {
@@ -104,7 +98,7 @@ std::string MachineIdOf(const std::vector<NetworkAdapter>& adapters) {
     }
     std::vector<std::string> chosen = physical.empty() ? MacListOf(adapters) : physical;
     if (chosen.empty()) {
-        chosen = SplitAtColons(FirstMacsOf(adapters));
+        chosen = FirstListedMacs(adapters);
     }
     std::sort(chosen.begin(), chosen.end());
     return JoinWithColons(chosen);
@@ -117,20 +111,12 @@ std::vector<std::string> GetMacList() {
 
 std::string GetFirstMacs() {
     std::vector<NetworkAdapter> adapters;
-    if (!ReadAdapters(adapters)) {
-        LogLine("failed to call GetAdaptersInfo\n");
-        return {};
-    }
-    return FirstMacsOf(adapters);
+    return ReadAdaptersOrLog(adapters) ? FirstMacsOf(adapters) : std::string();
 }
 
 std::string GetMachineId() {
     std::vector<NetworkAdapter> adapters;
-    if (!ReadAdapters(adapters)) {
-        LogLine("failed to call GetAdaptersInfo\n");
-        return {};
-    }
-    return MachineIdOf(adapters);
+    return ReadAdaptersOrLog(adapters) ? MachineIdOf(adapters) : std::string();
 }
 
 }  // namespace norvik

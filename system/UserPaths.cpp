@@ -7,28 +7,28 @@
 
 namespace norvik {
 
+std::wstring PathUnderFolder(std::wstring folder, const std::wstring& subFolder,
+                             const std::wstring& fileName, bool create) {
+    PathAppend(folder, subFolder);
+    if (create) {
+        MakeDirectoryTree(folder);
+    }
+    PathAppend(folder, fileName);
+    return folder;
+}
+
 std::wstring GetDownloadsPath(const std::wstring& subFolder, const std::wstring* fileName,
                               bool create) {
     std::wstring path = ToWide(DocumentsFolder());
     const std::size_t slash = path.find_last_of(L'/');
     path.resize(slash == std::wstring::npos || slash == 0 ? 1 : slash);
     PathAppend(path, L"Downloads");
-    PathAppend(path, subFolder);
-    if (create) {
-        MakeDirectoryTree(path);
-    }
-    if (fileName != nullptr) {
-        PathAppend(path, *fileName);
-    }
-    return path;
+    return PathUnderFolder(path, subFolder, fileName != nullptr ? *fileName : std::wstring(),
+                           create);
 }
 
 bool GetAppDataPath(std::wstring& out) {
-    const std::string folder = ConfigHomeFolder();
-    if (folder.empty()) {
-        return false;
-    }
-    out = ToWide(folder);
+    out = ToWide(ConfigHomeFolder());
     return true;
 }
 
