@@ -33,7 +33,7 @@ void SkinMessageBox::SetTexts(const std::wstring& title, const std::wstring& mes
 int SkinMessageBox::OnInitDialog(IWindowHost* window) {
     CommonDlg::OnInitDialog(window);
     window->SetTitle(title_);
-    font_ = std::make_unique<TextFont>(L"微软雅黑", -(14 * GetDpi() / 96));
+    font_ = std::make_unique<TextFont>(L"微软雅黑", -Scale(14));
     BuildControls();
     return 1;
 }
