@@ -140,7 +140,10 @@ void CommonCtrl::DrawTextLooks(DrawContext& dc, TextLooks looks) {
     }
 }
 
-int CommonCtrl::DrawOnOwnerWindow(const std::function<int(DrawContext&)>& draw) {
+int CommonCtrl::DrawOnOwnerWindow(DrawContext* dc, const std::function<int(DrawContext&)>& draw) {
+    if (dc != nullptr) {
+        return draw(*dc);
+    }
     int drawn = 0;
     if (owner_ != nullptr) {
         owner_->PaintOnWindow([&](DrawContext& dc) { drawn = draw(dc); });

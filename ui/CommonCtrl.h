@@ -83,8 +83,8 @@ class CommonCtrl {
         COLORREF colour = 0;
     };
     static void DrawTextLooks(DrawContext& dc, TextLooks looks);
-    // Runs draw on the owner's own window picture (drawing with no device context given).
-    int DrawOnOwnerWindow(const std::function<int(DrawContext&)>& draw);
+    // Runs draw on dc, or on the owner's own window picture when dc is null.
+    int DrawOnOwnerWindow(DrawContext* dc, const std::function<int(DrawContext&)>& draw);
     bool HitTestLocked(int x, int y) const;
 
     mutable std::mutex lock_;
