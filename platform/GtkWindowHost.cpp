@@ -181,14 +181,10 @@ void GtkWindowHost::KillTimer(int id) {
 }
 
 // The X server grabs the pointer for the window on every press until the release, so the
-// release always comes back here; the flag only records the dialog's wish.
-void GtkWindowHost::SetCapture() {
-    captured_ = true;
-}
+// release always comes back here without a grab of our own.
+void GtkWindowHost::SetCapture() {}
 
-void GtkWindowHost::ReleaseCapture() {
-    captured_ = false;
-}
+void GtkWindowHost::ReleaseCapture() {}
 
 void GtkWindowHost::BeginMoveDrag(int screenX, int screenY) {
     gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, screenX, screenY,
