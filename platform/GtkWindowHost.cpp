@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/GtkWindowSystem.h"
 #include "platform/TextCodec.h"
 
 namespace norvik {
@@ -252,18 +253,12 @@ void GtkWindowHost::QueueRedraw() {
     if (picture_->redrawQueued.exchange(true)) {
         return;
     }
-    auto* keep = new std::shared_ptr<Picture>(picture_);
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            const auto& picture = *static_cast<std::shared_ptr<Picture>*>(data);
-            picture->redrawQueued = false;
-            if (picture->area != nullptr) {
-                gtk_widget_queue_draw(picture->area);
-            }
-            return G_SOURCE_REMOVE;
-        },
-        keep, [](gpointer data) { delete static_cast<std::shared_ptr<Picture>*>(data); });
+    PostToGtkThread([picture = picture_] {
+        picture->redrawQueued = false;
+        if (picture->area != nullptr) {
+            gtk_widget_queue_draw(picture->area);
+        }
+    });
 }
 
 gboolean GtkWindowHost::OnDraw(GtkWidget*, cairo_t* context, gpointer self) {
