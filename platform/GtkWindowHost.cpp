@@ -8,18 +8,6 @@
 namespace norvik {
 namespace {
 
-constexpr std::uint32_t kWhitePixel = 0x00FFFFFF;
-
-void FillPicture(PixelSurface& picture, std::uint32_t pixel) {
-    const PixelView view = picture.View();
-    for (int y = 0; y < view.height; ++y) {
-        for (int x = 0; x < view.width; ++x) {
-            view.pixels[y * view.stride + x] = pixel;
-        }
-    }
-    picture.MarkDirty();
-}
-
 void MeasureScreen(int& width, int& height) {
     width = 0;
     height = 0;
@@ -199,15 +187,12 @@ void GtkWindowHost::EndModal(int result) {
 }
 
 bool GtkWindowHost::Present(const PixelSurface& frame, const PixelRect& area) {
-    frame.Flush();
     {
         std::lock_guard<std::mutex> lock(picture_->lock);
         if (!picture_->pixels || picture_->pixels->Width() == 0) {
             return false;
         }
-        CopyPixelRect(frame.View(), area.left, area.top, picture_->pixels->View(), area.left,
-                      area.top, area.Width(), area.Height());
-        picture_->pixels->MarkDirty();
+        picture_->pixels->CopyAreaFrom(frame, area);
     }
     QueueRedraw();
     return true;
@@ -232,14 +217,7 @@ void GtkWindowHost::ResizePicture(int width, int height) {
         picture_->pixels->Height() == height) {
         return;
     }
-    auto resized = std::make_unique<PixelSurface>(width, height);
-    FillPicture(*resized, kWhitePixel);
-    if (picture_->pixels) {
-        CopyPixelRect(picture_->pixels->View(), 0, 0, resized->View(), 0, 0,
-                      picture_->pixels->Width(), picture_->pixels->Height());
-        resized->MarkDirty();
-    }
-    picture_->pixels = std::move(resized);
+    picture_->pixels = MakeWindowPicture(width, height, picture_->pixels.get());
     needsPaint_ = true;
 }
 
