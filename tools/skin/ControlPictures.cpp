@@ -1,5 +1,6 @@
 #include "tools/skin/ControlPictures.h"
 
+#include "platform/CairoHandles.h"
 #include "tools/skin/Shapes.h"
 
 namespace norvik::skin {
@@ -9,7 +10,7 @@ constexpr int kTitleBarWidth = 17;
 constexpr int kTitleBarHeight = 21;
 
 void DrawTitleBarGlyph(cairo_t* cr, TitleBarGlyph glyph, Rgb colour) {
-    cairo_save(cr);
+    CairoStateGuard guard(cr);
     SetSource(cr, colour);
     if (glyph == TitleBarGlyph::kClose) {
         cairo_set_line_width(cr, 1.3);
@@ -22,7 +23,6 @@ void DrawTitleBarGlyph(cairo_t* cr, TitleBarGlyph glyph, Rgb colour) {
         cairo_rectangle(cr, 5.0, 10.0, 7.0, 1.0);
         cairo_fill(cr);
     }
-    cairo_restore(cr);
 }
 
 Canvas WithBackdrop(int width, int height, const Backdrop& backdrop) {
