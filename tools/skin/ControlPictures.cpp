@@ -66,9 +66,7 @@ Canvas MakeCheckBox(bool checked, bool hover) {
         Rgb fill = hover ? brand::kIndigoLight : brand::kIndigo;
         FillVertical(cr, 0, 14, Lighter(fill, 14), fill);
         SetSource(cr, brand::kMarkWhite);
-        cairo_set_line_width(cr, 1.8);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        RoundPen(cr, 1.8);
         cairo_move_to(cr, 3.6, 7.2);
         cairo_line_to(cr, 6.0, 9.6);
         cairo_line_to(cr, 10.6, 4.6);
@@ -89,9 +87,7 @@ Canvas MakeCustomArrow(bool open, bool hover) {
     Canvas canvas = WithBackdrop(13, 7, SolidBackdrop(landing::kBottomBand));
     cairo_t* cr = canvas.Context();
     SetSource(cr, hover ? landing::kCustomTextHover : landing::kCustomText);
-    cairo_set_line_width(cr, 1.6);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    RoundPen(cr, 1.6);
     double outer = open ? 5.2 : 1.6;
     double tip = open ? 1.6 : 5.2;
     cairo_move_to(cr, 2.0, outer);

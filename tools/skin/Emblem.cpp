@@ -79,12 +79,6 @@ void FillDiscBody(cairo_t* cr, double cx, double cy, double radius) {
     cairo_pattern_destroy(sheen);
 }
 
-void RoundPen(cairo_t* cr, double width) {
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-}
-
 }  // namespace
 
 EmblemGeometry StartEmblemGeometry() {

@@ -70,9 +70,7 @@ void DrawCompactEmblem(cairo_t* cr, double x, double y, bool dark) {
     cairo_set_source(cr, body);
     cairo_fill(cr);
     cairo_pattern_destroy(body);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_width(cr, 1.4);
+    RoundPen(cr, 1.4);
     SetSource(cr, dark ? brand::kIndigo : brand::kMarkWhite);
     cairo_move_to(cr, cx, cy - 4.0);
     cairo_line_to(cr, cx, cy + 1.2);
