@@ -25,12 +25,6 @@ void DrawTitleBarGlyph(cairo_t* cr, TitleBarGlyph glyph, Rgb colour) {
     }
 }
 
-Canvas WithBackdrop(int width, int height, const Backdrop& backdrop) {
-    Canvas canvas(width, height);
-    backdrop(canvas);
-    return canvas;
-}
-
 void FillVertical(cairo_t* cr, double top, double bottom, Rgb upper, Rgb lower) {
     cairo_pattern_t* fill = cairo_pattern_create_linear(0, top, 0, bottom);
     AddStop(fill, 0.0, upper);

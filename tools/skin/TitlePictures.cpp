@@ -102,8 +102,7 @@ void DrawX64Badge(cairo_t* cr, double x, double width, const TitleText& label) {
 }  // namespace
 
 Canvas MakeTitleImage(const TitleLook& look, const Backdrop& backdrop) {
-    Canvas canvas(look.width, kHeight);
-    backdrop(canvas);
+    Canvas canvas = WithBackdrop(look.width, kHeight, backdrop);
     cairo_t* cr = canvas.Context();
     double room = std::min(look.width, kTitleRectangleWidth) - 1.0;
     DrawCompactEmblem(cr, 0.5, 0.5, look.dark);
