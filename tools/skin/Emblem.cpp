@@ -60,9 +60,7 @@ cairo_pattern_t* MakeRingPattern(double cx, double cy, double reach) {
 void FillDiscBody(cairo_t* cr, double cx, double cy, double radius) {
     cairo_pattern_t* body =
         cairo_pattern_create_linear(cx - radius * 0.6, cy - radius, cx + radius * 0.6, cy + radius);
-    AddStop(body, 0.0, brand::kIndigoLight);
-    AddStop(body, 0.55, brand::kIndigo);
-    AddStop(body, 1.0, brand::kViolet);
+    AddDiscBodyStops(body);
     cairo_arc(cr, cx, cy, radius, 0, 2 * kPi);
     cairo_set_source(cr, body);
     cairo_fill(cr);
@@ -80,6 +78,12 @@ void FillDiscBody(cairo_t* cr, double cx, double cy, double radius) {
 }
 
 }  // namespace
+
+void AddDiscBodyStops(cairo_pattern_t* gradient) {
+    AddStop(gradient, 0.0, brand::kIndigoLight);
+    AddStop(gradient, 0.55, brand::kIndigo);
+    AddStop(gradient, 1.0, brand::kViolet);
+}
 
 EmblemGeometry StartEmblemGeometry() {
     return EmblemGeometry{155.5, 155.5, 128.0, 145.0, 10.0};

@@ -153,9 +153,7 @@ Canvas MakeWindowIcon() {
     cairo_t* cr = icon.Context();
     RoundedRectangle(cr, 8, 8, 240, 240, 58);
     cairo_pattern_t* body = cairo_pattern_create_linear(60, 8, 196, 248);
-    AddStop(body, 0.0, brand::kIndigoLight);
-    AddStop(body, 0.55, brand::kIndigo);
-    AddStop(body, 1.0, brand::kViolet);
+    AddDiscBodyStops(body);
     cairo_set_source(cr, body);
     cairo_fill(cr);
     cairo_pattern_destroy(body);
