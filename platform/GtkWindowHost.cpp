@@ -2,22 +2,11 @@
 
 #include <cmath>
 
+#include "platform/GtkWindowSystem.h"
 #include "platform/TextCodec.h"
 
 namespace norvik {
 namespace {
-
-constexpr std::uint32_t kWhitePixel = 0x00FFFFFF;
-
-void FillPicture(PixelSurface& picture, std::uint32_t pixel) {
-    const PixelView view = picture.View();
-    for (int y = 0; y < view.height; ++y) {
-        for (int x = 0; x < view.width; ++x) {
-            view.pixels[y * view.stride + x] = pixel;
-        }
-    }
-    picture.MarkDirty();
-}
 
 void MeasureScreen(int& width, int& height) {
     width = 0;
@@ -181,14 +170,10 @@ void GtkWindowHost::KillTimer(int id) {
 }
 
 // The X server grabs the pointer for the window on every press until the release, so the
-// release always comes back here; the flag only records the dialog's wish.
-void GtkWindowHost::SetCapture() {
-    captured_ = true;
-}
+// release always comes back here without a grab of our own.
+void GtkWindowHost::SetCapture() {}
 
-void GtkWindowHost::ReleaseCapture() {
-    captured_ = false;
-}
+void GtkWindowHost::ReleaseCapture() {}
 
 void GtkWindowHost::BeginMoveDrag(int screenX, int screenY) {
     gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, screenX, screenY,
@@ -202,15 +187,12 @@ void GtkWindowHost::EndModal(int result) {
 }
 
 bool GtkWindowHost::Present(const PixelSurface& frame, const PixelRect& area) {
-    frame.Flush();
     {
         std::lock_guard<std::mutex> lock(picture_->lock);
         if (!picture_->pixels || picture_->pixels->Width() == 0) {
             return false;
         }
-        CopyPixelRect(frame.View(), area.left, area.top, picture_->pixels->View(), area.left,
-                      area.top, area.Width(), area.Height());
-        picture_->pixels->MarkDirty();
+        picture_->pixels->CopyAreaFrom(frame, area);
     }
     QueueRedraw();
     return true;
@@ -235,14 +217,7 @@ void GtkWindowHost::ResizePicture(int width, int height) {
         picture_->pixels->Height() == height) {
         return;
     }
-    auto resized = std::make_unique<PixelSurface>(width, height);
-    FillPicture(*resized, kWhitePixel);
-    if (picture_->pixels) {
-        CopyPixelRect(picture_->pixels->View(), 0, 0, resized->View(), 0, 0,
-                      picture_->pixels->Width(), picture_->pixels->Height());
-        resized->MarkDirty();
-    }
-    picture_->pixels = std::move(resized);
+    picture_->pixels = MakeWindowPicture(width, height, picture_->pixels.get());
     needsPaint_ = true;
 }
 
@@ -256,18 +231,12 @@ void GtkWindowHost::QueueRedraw() {
     if (picture_->redrawQueued.exchange(true)) {
         return;
     }
-    auto* keep = new std::shared_ptr<Picture>(picture_);
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            const auto& picture = *static_cast<std::shared_ptr<Picture>*>(data);
-            picture->redrawQueued = false;
-            if (picture->area != nullptr) {
-                gtk_widget_queue_draw(picture->area);
-            }
-            return G_SOURCE_REMOVE;
-        },
-        keep, [](gpointer data) { delete static_cast<std::shared_ptr<Picture>*>(data); });
+    PostToGtkThread([picture = picture_] {
+        picture->redrawQueued = false;
+        if (picture->area != nullptr) {
+            gtk_widget_queue_draw(picture->area);
+        }
+    });
 }
 
 gboolean GtkWindowHost::OnDraw(GtkWidget*, cairo_t* context, gpointer self) {

@@ -90,7 +90,6 @@ class GtkWindowHost final : public IWindowHost {
     int dpi_ = 96;
     bool needsPaint_ = true;
     bool drawing_ = false;
-    bool captured_ = false;
     std::atomic<bool> ended_{false};
     std::atomic<int> result_{0};
 };

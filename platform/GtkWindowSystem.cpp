@@ -33,16 +33,7 @@ class GtkWindowSystem final : public IWindowSystem {
 
     bool IsUiThread() const override { return std::this_thread::get_id() == uiThread_; }
 
-    void PostToUiThread(std::function<void()> task) override {
-        auto* pending = new std::function<void()>(std::move(task));
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                (*static_cast<std::function<void()>*>(data))();
-                return G_SOURCE_REMOVE;
-            },
-            pending, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-    }
+    void PostToUiThread(std::function<void()> task) override { PostToGtkThread(std::move(task)); }
 
   private:
     const std::thread::id uiThread_;
@@ -55,6 +46,17 @@ std::unique_ptr<IWindowSystem> MakeGtkWindowSystem() {
         return nullptr;
     }
     return std::make_unique<GtkWindowSystem>();
+}
+
+void PostToGtkThread(std::function<void()> task) {
+    auto* pending = new std::function<void()>(std::move(task));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        pending, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 }  // namespace norvik

@@ -3,16 +3,6 @@
 #include "platform/HeadlessWindowSystem.h"
 
 namespace norvik {
-namespace {
-
-std::unique_ptr<PixelSurface> WhitePicture(int width, int height) {
-    auto picture = std::make_unique<PixelSurface>(width, height);
-    DrawContext context(*picture);
-    context.FillSolid({0, 0, width, height}, RGB(255, 255, 255));
-    return picture;
-}
-
-}  // namespace
 
 HeadlessWindowHost::HeadlessWindowHost(HeadlessWindowSystem& system,
                                        const HostWindowRequest& request, IWindowHostEvents& events)
@@ -21,7 +11,7 @@ HeadlessWindowHost::HeadlessWindowHost(HeadlessWindowSystem& system,
       events_(events),
       parent_(request.parent),
       title_(request.title),
-      picture_(WhitePicture(request.width, request.height)),
+      picture_(MakeWindowPicture(request.width, request.height)),
       rect_{0, 0, request.width, request.height} {}
 
 HeadlessWindowHost::~HeadlessWindowHost() {
@@ -78,8 +68,7 @@ std::uint32_t HeadlessWindowHost::PixelAt(int x, int y) const {
 std::unique_ptr<PixelSurface> HeadlessWindowHost::CopyPicture() const {
     std::lock_guard<std::mutex> lock(lock_);
     auto copy = std::make_unique<PixelSurface>(picture_->Width(), picture_->Height());
-    const std::vector<std::uint32_t> pixels = picture_->CopyPixels();
-    copy->SetPixels(pixels.data(), pixels.size());
+    copy->CopyAreaFrom(*picture_, {0, 0, picture_->Width(), picture_->Height()});
     return copy;
 }
 
@@ -114,12 +103,7 @@ void HeadlessWindowHost::MoveWindow(int x, int y, int width, int height) {
     if (picture_->Width() == width && picture_->Height() == height) {
         return;
     }
-    auto resized = WhitePicture(width, height);
-    picture_->Flush();
-    CopyPixelRect(picture_->View(), 0, 0, resized->View(), 0, 0, picture_->Width(),
-                  picture_->Height());
-    resized->MarkDirty();
-    picture_ = std::move(resized);
+    picture_ = MakeWindowPicture(width, height, picture_.get());
 }
 
 void HeadlessWindowHost::ClientToScreen(int& x, int& y) const {
@@ -169,12 +153,8 @@ void HeadlessWindowHost::EndModal(int result) {
 }
 
 bool HeadlessWindowHost::Present(const PixelSurface& frame, const PixelRect& area) {
-    frame.Flush();
     std::lock_guard<std::mutex> lock(lock_);
-    picture_->Flush();
-    CopyPixelRect(frame.View(), area.left, area.top, picture_->View(), area.left, area.top,
-                  area.Width(), area.Height());
-    picture_->MarkDirty();
+    picture_->CopyAreaFrom(frame, area);
     return true;
 }
 

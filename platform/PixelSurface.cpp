@@ -180,6 +180,14 @@ void PixelSurface::SetPixels(const std::uint32_t* pixels, std::size_t count) {
     MarkDirty();
 }
 
+void PixelSurface::CopyAreaFrom(const PixelSurface& source, const PixelRect& area) {
+    source.Flush();
+    Flush();
+    CopyPixelRect(source.View(), area.left, area.top, View(), area.left, area.top, area.Width(),
+                  area.Height());
+    MarkDirty();
+}
+
 PixelView PixelSurface::View() const {
     if (surface_ == nullptr) {
         return {};
@@ -203,6 +211,19 @@ void PixelSurface::MarkDirty() {
 bool PixelSurface::WritePng(const std::string& path) const {
     return surface_ != nullptr &&
            cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+std::unique_ptr<PixelSurface> MakeWindowPicture(int width, int height, const PixelSurface* old) {
+    auto picture = std::make_unique<PixelSurface>(width, height);
+    const PixelView view = picture->View();
+    for (int y = 0; y < view.height; ++y) {
+        std::fill_n(view.pixels + y * view.stride, view.width, PixelOf(255, 255, 255));
+    }
+    picture->MarkDirty();
+    if (old != nullptr) {
+        picture->CopyAreaFrom(*old, {0, 0, old->Width(), old->Height()});
+    }
+    return picture;
 }
 
 }  // namespace norvik

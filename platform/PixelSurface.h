@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PixelRect.h"
+
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace norvik {
@@ -52,6 +54,8 @@ class PixelSurface {
     // Replaces the pixels by count values, rows top to bottom; a short array fills the first
     // rows only.
     void SetPixels(const std::uint32_t* pixels, std::size_t count);
+    // Copies the area of source onto the same area of this picture, clipped to both.
+    void CopyAreaFrom(const PixelSurface& source, const PixelRect& area);
 
     // Direct access for software drawing: Flush before reading what cairo drew, MarkDirty after
     // writing through the view.
@@ -70,5 +74,10 @@ class PixelSurface {
     int width_ = 0;
     int height_ = 0;
 };
+
+// A window's picture of width × height: white, with old's pixels at its top-left corner when
+// old is given (the picture the window showed before a resize).
+std::unique_ptr<PixelSurface> MakeWindowPicture(int width, int height,
+                                                const PixelSurface* old = nullptr);
 
 }  // namespace norvik

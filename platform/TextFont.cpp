@@ -39,14 +39,12 @@ std::string MapFontFace(const std::wstring& face) {
 }
 
 TextFont::TextFont(const std::wstring& face, int height, int weight, bool underline)
-    : family_(MapFontFace(face)),
-      pixelSize_(std::abs(height)),
-      weight_(weight),
+    : pixelSize_(std::abs(height)),
       underline_(underline),
       description_(pango_font_description_new()) {
-    pango_font_description_set_family(description_, family_.c_str());
+    pango_font_description_set_family(description_, MapFontFace(face).c_str());
     pango_font_description_set_absolute_size(description_, pixelSize_ * PANGO_SCALE);
-    pango_font_description_set_weight(description_, static_cast<PangoWeight>(weight_));
+    pango_font_description_set_weight(description_, static_cast<PangoWeight>(weight));
 }
 
 TextFont::~TextFont() {

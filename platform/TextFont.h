@@ -32,17 +32,13 @@ class TextFont {
     TextFont(const TextFont&) = delete;
     TextFont& operator=(const TextFont&) = delete;
 
-    const std::string& Family() const { return family_; }
     int PixelSize() const { return pixelSize_; }
-    int Weight() const { return weight_; }
     bool Underline() const { return underline_; }
     // The pango description of family, size and weight (underline is applied when drawing).
     const PangoFontDescription* Description() const { return description_; }
 
   private:
-    std::string family_;
     int pixelSize_;
-    int weight_;
     bool underline_;
     PangoFontDescription* description_;
 };

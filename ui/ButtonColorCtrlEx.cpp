@@ -35,11 +35,7 @@ int ButtonColorCtrlEx::Draw(DrawContext* dc) {
 
 void ButtonColorCtrlEx::SetFrameColors(COLORREF normal, COLORREF hover, COLORREF pressed,
                                        COLORREF disabled) {
-    std::lock_guard<std::mutex> lock(lock_);
-    frameColors_[kStateNormal] = normal;
-    frameColors_[kStateHover] = hover;
-    frameColors_[kStatePressed] = pressed;
-    frameColors_[kStateDisabled] = disabled;
+    SetPerState(frameColors_, normal, hover, pressed, disabled);
 }
 
 void ButtonColorCtrlEx::SetFrameWidth(int pixels) {
@@ -49,11 +45,7 @@ void ButtonColorCtrlEx::SetFrameWidth(int pixels) {
 
 void ButtonColorCtrlEx::SetFillColors(COLORREF normal, COLORREF hover, COLORREF pressed,
                                       COLORREF disabled) {
-    std::lock_guard<std::mutex> lock(lock_);
-    fillColors_[kStateNormal] = normal;
-    fillColors_[kStateHover] = hover;
-    fillColors_[kStatePressed] = pressed;
-    fillColors_[kStateDisabled] = disabled;
+    SetPerState(fillColors_, normal, hover, pressed, disabled);
 }
 
 }  // namespace norvik

@@ -30,8 +30,7 @@ void ButtonCtrlEx::TakeStateLooks(BitmapHandle& picture, bool& useBitmaps, TextL
     std::lock_guard<std::mutex> lock(lock_);
     picture = StatePictureLocked();
     useBitmaps = useBitmaps_;
-    color_ = stateColors_[state_];
-    looks = {text_, rect_.ToPixelRect(), format_, StateFontLocked(), color_};
+    looks = {text_, rect_.ToPixelRect(), format_, StateFontLocked(), stateColors_[state_]};
 }
 
 BitmapHandle ButtonCtrlEx::StatePictureLocked() const {

@@ -14,11 +14,7 @@ bool CheckButtonCtrl::IsChecked() const {
 
 void CheckButtonCtrl::SetCheckedBitmaps(BitmapHandle normal, BitmapHandle hover,
                                         BitmapHandle pressed, BitmapHandle disabled) {
-    std::lock_guard<std::mutex> lock(lock_);
-    checkedBitmaps_[kStateNormal] = normal;
-    checkedBitmaps_[kStateHover] = hover;
-    checkedBitmaps_[kStatePressed] = pressed;
-    checkedBitmaps_[kStateDisabled] = disabled;
+    SetPerState(checkedBitmaps_, normal, hover, pressed, disabled);
 }
 
 BitmapHandle CheckButtonCtrl::StatePictureLocked() const {

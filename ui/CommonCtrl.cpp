@@ -101,20 +101,12 @@ bool CommonCtrl::GetUseBitmaps() const {
 
 void CommonCtrl::SetStateColors(COLORREF normal, COLORREF hover, COLORREF pressed,
                                 COLORREF disabled) {
-    std::lock_guard<std::mutex> lock(lock_);
-    stateColors_[kStateNormal] = normal;
-    stateColors_[kStateHover] = hover;
-    stateColors_[kStatePressed] = pressed;
-    stateColors_[kStateDisabled] = disabled;
+    SetPerState(stateColors_, normal, hover, pressed, disabled);
 }
 
 void CommonCtrl::SetStateBitmaps(BitmapHandle normal, BitmapHandle hover, BitmapHandle pressed,
                                  BitmapHandle disabled) {
-    std::lock_guard<std::mutex> lock(lock_);
-    stateBitmaps_[kStateNormal] = normal;
-    stateBitmaps_[kStateHover] = hover;
-    stateBitmaps_[kStatePressed] = pressed;
-    stateBitmaps_[kStateDisabled] = disabled;
+    SetPerState(stateBitmaps_, normal, hover, pressed, disabled);
 }
 
 void CommonCtrl::BlitBitmapAt(DrawContext* dc, BitmapHandle bitmap, int x, int y, int width,
@@ -140,7 +132,10 @@ void CommonCtrl::DrawTextLooks(DrawContext& dc, TextLooks looks) {
     }
 }
 
-int CommonCtrl::DrawOnOwnerWindow(const std::function<int(DrawContext&)>& draw) {
+int CommonCtrl::DrawOnOwnerWindow(DrawContext* dc, const std::function<int(DrawContext&)>& draw) {
+    if (dc != nullptr) {
+        return draw(*dc);
+    }
     int drawn = 0;
     if (owner_ != nullptr) {
         owner_->PaintOnWindow([&](DrawContext& dc) { drawn = draw(dc); });

@@ -83,9 +83,18 @@ class CommonCtrl {
         COLORREF colour = 0;
     };
     static void DrawTextLooks(DrawContext& dc, TextLooks looks);
-    // Runs draw on the owner's own window picture (drawing with no device context given).
-    int DrawOnOwnerWindow(const std::function<int(DrawContext&)>& draw);
+    // Runs draw on dc, or on the owner's own window picture when dc is null.
+    int DrawOnOwnerWindow(DrawContext* dc, const std::function<int(DrawContext&)>& draw);
     bool HitTestLocked(int x, int y) const;
+    // Sets one value per visual state under the lock.
+    template <typename Value>
+    void SetPerState(Value (&values)[4], Value normal, Value hover, Value pressed, Value disabled) {
+        std::lock_guard<std::mutex> lock(lock_);
+        values[kStateNormal] = normal;
+        values[kStateHover] = hover;
+        values[kStatePressed] = pressed;
+        values[kStateDisabled] = disabled;
+    }
 
     mutable std::mutex lock_;
     int state_ = kStateNormal;

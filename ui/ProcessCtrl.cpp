@@ -8,10 +8,7 @@ int ProcessCtrl::Draw(DrawContext* dc) {
     if (!IsVisible()) {
         return 0;
     }
-    if (dc == nullptr) {
-        return DrawOnOwnerWindow([this](DrawContext& window) { return DrawOn(window); });
-    }
-    return DrawOn(*dc);
+    return DrawOnOwnerWindow(dc, [this](DrawContext& target) { return DrawOn(target); });
 }
 
 int ProcessCtrl::DrawOn(DrawContext& dc) {

@@ -33,7 +33,7 @@ void SkinMessageBox::SetTexts(const std::wstring& title, const std::wstring& mes
 int SkinMessageBox::OnInitDialog(IWindowHost* window) {
     CommonDlg::OnInitDialog(window);
     window->SetTitle(title_);
-    font_ = std::make_unique<TextFont>(L"微软雅黑", -(14 * GetDpi() / 96));
+    font_ = std::make_unique<TextFont>(L"微软雅黑", -Scale(14));
     BuildControls();
     return 1;
 }
@@ -79,7 +79,9 @@ void SkinMessageBox::BuildControls() {
     const BitmapHandle normal = LoadSkinBitmap(176);
     const BitmapHandle hover = LoadSkinBitmap(174);
     const BitmapHandle pressed = LoadSkinBitmap(177);
-    btnFirst_ = MakeControl<ButtonCtrlEx>(200, 167, 300, 199);
+    // A lone button sits further left than the first of two.
+    btnFirst_ = kind_ == 1 ? MakeControl<ButtonCtrlEx>(200, 167, 300, 199)
+                           : MakeControl<ButtonCtrlEx>(160, 167, 260, 199);
     btnSecond_ = MakeControl<ButtonCtrlEx>(310, 167, 410, 199);
     for (ButtonCtrlEx* button : {btnFirst_, btnSecond_}) {
         button->SetStateBitmaps(normal, hover, pressed, nullptr);
@@ -91,17 +93,7 @@ void SkinMessageBox::BuildControls() {
     btnFirst_->SetId(kMessageBoxFirstButton);
     btnSecond_->SetText(secondText_);
     btnSecond_->SetId(kMessageBoxSecondButton);
-
-    if (kind_ == 1) {
-        btnFirst_->SetRect({200, 167, 300, 199});
-        btnFirst_->SetVisible(true);
-        btnSecond_->SetRect({310, 167, 410, 199});
-        btnSecond_->SetVisible(true);
-    } else {
-        btnFirst_->SetRect({160, 167, 260, 199});
-        btnFirst_->SetVisible(true);
-        btnSecond_->SetVisible(false);
-    }
+    btnSecond_->SetVisible(kind_ == 1);
     controls_.AppendMouseListToPaintList();
 }
 

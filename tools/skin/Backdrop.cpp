@@ -11,4 +11,10 @@ Backdrop CutBackdrop(const Canvas& picture, int x, int y) {
     return [source, x, y](Canvas& canvas) { canvas.Paste(*source, -x, -y); };
 }
 
+Canvas WithBackdrop(int width, int height, const Backdrop& backdrop) {
+    Canvas canvas(width, height);
+    backdrop(canvas);
+    return canvas;
+}
+
 }  // namespace norvik::skin

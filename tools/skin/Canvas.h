@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/CairoHandles.h"
 #include "tools/skin/Palette.h"
 
 namespace norvik::skin {
@@ -12,16 +13,11 @@ namespace norvik::skin {
 class Canvas {
   public:
     Canvas(int width, int height, cairo_format_t format = CAIRO_FORMAT_RGB24);
-    ~Canvas();
-    Canvas(Canvas&& other) noexcept;
-    Canvas& operator=(Canvas&& other) noexcept;
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
 
     // The drawing context; its state is saved and restored by whoever changes it.
-    cairo_t* Context() const { return context_; }
+    cairo_t* Context() const { return context_.get(); }
     // The surface, for use as a source or for pixel access.
-    cairo_surface_t* Surface() const { return surface_; }
+    cairo_surface_t* Surface() const { return surface_.get(); }
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -39,8 +35,8 @@ class Canvas {
   private:
     int width_;
     int height_;
-    cairo_surface_t* surface_;
-    cairo_t* context_;
+    CairoSurfacePtr surface_;
+    CairoContextPtr context_;
 };
 
 }  // namespace norvik::skin

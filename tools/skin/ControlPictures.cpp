@@ -1,5 +1,6 @@
 #include "tools/skin/ControlPictures.h"
 
+#include "platform/CairoHandles.h"
 #include "tools/skin/Shapes.h"
 
 namespace norvik::skin {
@@ -9,7 +10,7 @@ constexpr int kTitleBarWidth = 17;
 constexpr int kTitleBarHeight = 21;
 
 void DrawTitleBarGlyph(cairo_t* cr, TitleBarGlyph glyph, Rgb colour) {
-    cairo_save(cr);
+    CairoStateGuard guard(cr);
     SetSource(cr, colour);
     if (glyph == TitleBarGlyph::kClose) {
         cairo_set_line_width(cr, 1.3);
@@ -22,13 +23,6 @@ void DrawTitleBarGlyph(cairo_t* cr, TitleBarGlyph glyph, Rgb colour) {
         cairo_rectangle(cr, 5.0, 10.0, 7.0, 1.0);
         cairo_fill(cr);
     }
-    cairo_restore(cr);
-}
-
-Canvas WithBackdrop(int width, int height, const Backdrop& backdrop) {
-    Canvas canvas(width, height);
-    backdrop(canvas);
-    return canvas;
 }
 
 void FillVertical(cairo_t* cr, double top, double bottom, Rgb upper, Rgb lower) {
@@ -66,9 +60,7 @@ Canvas MakeCheckBox(bool checked, bool hover) {
         Rgb fill = hover ? brand::kIndigoLight : brand::kIndigo;
         FillVertical(cr, 0, 14, Lighter(fill, 14), fill);
         SetSource(cr, brand::kMarkWhite);
-        cairo_set_line_width(cr, 1.8);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        RoundPen(cr, 1.8);
         cairo_move_to(cr, 3.6, 7.2);
         cairo_line_to(cr, 6.0, 9.6);
         cairo_line_to(cr, 10.6, 4.6);
@@ -89,9 +81,7 @@ Canvas MakeCustomArrow(bool open, bool hover) {
     Canvas canvas = WithBackdrop(13, 7, SolidBackdrop(landing::kBottomBand));
     cairo_t* cr = canvas.Context();
     SetSource(cr, hover ? landing::kCustomTextHover : landing::kCustomText);
-    cairo_set_line_width(cr, 1.6);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    RoundPen(cr, 1.6);
     double outer = open ? 5.2 : 1.6;
     double tip = open ? 1.6 : 5.2;
     cairo_move_to(cr, 2.0, outer);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/CairoHandles.h"
 #include "tools/skin/Shapes.h"
 
 namespace norvik::skin {
@@ -59,9 +60,7 @@ cairo_pattern_t* MakeRingPattern(double cx, double cy, double reach) {
 void FillDiscBody(cairo_t* cr, double cx, double cy, double radius) {
     cairo_pattern_t* body =
         cairo_pattern_create_linear(cx - radius * 0.6, cy - radius, cx + radius * 0.6, cy + radius);
-    AddStop(body, 0.0, brand::kIndigoLight);
-    AddStop(body, 0.55, brand::kIndigo);
-    AddStop(body, 1.0, brand::kViolet);
+    AddDiscBodyStops(body);
     cairo_arc(cr, cx, cy, radius, 0, 2 * kPi);
     cairo_set_source(cr, body);
     cairo_fill(cr);
@@ -78,20 +77,20 @@ void FillDiscBody(cairo_t* cr, double cx, double cy, double radius) {
     cairo_pattern_destroy(sheen);
 }
 
-void RoundPen(cairo_t* cr, double width) {
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-}
-
 }  // namespace
+
+void AddDiscBodyStops(cairo_pattern_t* gradient) {
+    AddStop(gradient, 0.0, brand::kIndigoLight);
+    AddStop(gradient, 0.55, brand::kIndigo);
+    AddStop(gradient, 1.0, brand::kViolet);
+}
 
 EmblemGeometry StartEmblemGeometry() {
     return EmblemGeometry{155.5, 155.5, 128.0, 145.0, 10.0};
 }
 
 void DrawDownloadMark(cairo_t* cr, double cx, double cy, double size, Rgb streams, Rgb tray) {
-    cairo_save(cr);
+    CairoStateGuard guard(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, size, size);
     SetSource(cr, streams);
@@ -116,11 +115,10 @@ void DrawDownloadMark(cairo_t* cr, double cx, double cy, double size, Rgb stream
     cairo_line_to(cr, 0.40, 0.42);
     cairo_line_to(cr, 0.40, 0.22);
     cairo_stroke(cr);
-    cairo_restore(cr);
 }
 
 void DrawCheckMark(cairo_t* cr, double cx, double cy, double size, Rgb colour) {
-    cairo_save(cr);
+    CairoStateGuard guard(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, size, size);
     SetSource(cr, colour);
@@ -129,7 +127,6 @@ void DrawCheckMark(cairo_t* cr, double cx, double cy, double size, Rgb colour) {
     cairo_line_to(cr, -0.10, 0.25);
     cairo_line_to(cr, 0.34, -0.22);
     cairo_stroke(cr);
-    cairo_restore(cr);
 }
 
 void DrawEmblemDisc(cairo_t* cr, double cx, double cy, double radius) {
@@ -147,17 +144,16 @@ void DrawFinishedDisc(cairo_t* cr, double cx, double cy, double radius) {
 }
 
 void DrawRing(cairo_t* cr, double cx, double cy, double radius, double width, Rgb colour) {
-    cairo_save(cr);
+    CairoStateGuard guard(cr);
     cairo_new_path(cr);
     cairo_arc(cr, cx, cy, radius, 0, 2 * kPi);
     cairo_set_line_width(cr, width);
     SetSource(cr, colour);
     cairo_stroke(cr);
-    cairo_restore(cr);
 }
 
 void DrawProgressRing(cairo_t* cr, double cx, double cy, double radius, double width) {
-    cairo_save(cr);
+    CairoStateGuard guard(cr);
     cairo_new_path(cr);
     cairo_arc(cr, cx, cy, radius + width / 2, 0, 2 * kPi);
     cairo_arc_negative(cr, cx, cy, radius - width / 2, 2 * kPi, 0);
@@ -167,7 +163,6 @@ void DrawProgressRing(cairo_t* cr, double cx, double cy, double radius, double w
     cairo_set_source(cr, mesh);
     cairo_paint(cr);
     cairo_pattern_destroy(mesh);
-    cairo_restore(cr);
 }
 
 }  // namespace norvik::skin

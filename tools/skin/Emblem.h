@@ -20,6 +20,8 @@ struct EmblemGeometry {
 // The emblem of the 311 × 311 start, ring and logo pictures.
 EmblemGeometry StartEmblemGeometry();
 
+// The colour stops of the disc's body, light indigo through indigo to violet.
+void AddDiscBodyStops(cairo_pattern_t* gradient);
 // The indigo disc with the download mark (streams flowing into an arrow over a tray).
 void DrawEmblemDisc(cairo_t* cr, double cx, double cy, double radius);
 // The same disc carrying a check mark instead of the download mark.

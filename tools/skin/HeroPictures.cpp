@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/CairoHandles.h"
 #include "tools/skin/Emblem.h"
 #include "tools/skin/KeyedPicture.h"
 #include "tools/skin/Shapes.h"
@@ -36,7 +37,7 @@ void DrawHero(cairo_t* cr, double cx, double cy) {
 
 // A round arrow chasing its tail: the retry glyph.
 void DrawRetryGlyph(cairo_t* cr, double cx, double cy, double radius, Rgb colour) {
-    cairo_save(cr);
+    CairoStateGuard guard(cr);
     SetSource(cr, colour);
     cairo_set_line_width(cr, radius * 0.34);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -51,7 +52,6 @@ void DrawRetryGlyph(cairo_t* cr, double cx, double cy, double radius, Rgb colour
     cairo_line_to(cr, tx - head * 0.15, ty + head * 0.70);
     cairo_close_path(cr);
     cairo_fill(cr);
-    cairo_restore(cr);
 }
 
 }  // namespace
@@ -153,9 +153,7 @@ Canvas MakeWindowIcon() {
     cairo_t* cr = icon.Context();
     RoundedRectangle(cr, 8, 8, 240, 240, 58);
     cairo_pattern_t* body = cairo_pattern_create_linear(60, 8, 196, 248);
-    AddStop(body, 0.0, brand::kIndigoLight);
-    AddStop(body, 0.55, brand::kIndigo);
-    AddStop(body, 1.0, brand::kViolet);
+    AddDiscBodyStops(body);
     cairo_set_source(cr, body);
     cairo_fill(cr);
     cairo_pattern_destroy(body);

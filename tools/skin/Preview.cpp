@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/CairoHandles.h"
 #include "tools/skin/Shapes.h"
 
 namespace norvik::skin {
@@ -23,14 +24,14 @@ enum class Align { kLeft, kCentre, kRight };
 
 void DrawText(cairo_t* cr, const std::string& text, double pixels, Rgb colour, double x, double y,
               double w, double h, Align align, bool wrap = false, bool bold = false) {
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC");
-    pango_font_description_set_absolute_size(font, pixels * PANGO_SCALE);
+    GObjectPtr<PangoLayout> owned(pango_cairo_create_layout(cr));
+    PangoLayout* layout = owned.get();
+    FontDescriptionPtr font(pango_font_description_from_string("Noto Sans CJK SC"));
+    pango_font_description_set_absolute_size(font.get(), pixels * PANGO_SCALE);
     if (bold) {
-        pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+        pango_font_description_set_weight(font.get(), PANGO_WEIGHT_BOLD);
     }
-    pango_layout_set_font_description(layout, font);
-    pango_font_description_free(font);
+    pango_layout_set_font_description(layout, font.get());
     pango_layout_set_text(layout, text.c_str(), -1);
     pango_layout_set_width(layout, static_cast<int>(w * PANGO_SCALE));
     if (!wrap) {
@@ -42,14 +43,12 @@ void DrawText(cairo_t* cr, const std::string& text, double pixels, Rgb colour, d
     int textWidth = 0;
     int textHeight = 0;
     pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
-    cairo_save(cr);
+    CairoStateGuard guard(cr);
     cairo_rectangle(cr, x, y, w, h);
     cairo_clip(cr);
     SetSource(cr, colour);
     cairo_move_to(cr, x, y + (h - textHeight) / 2);
     pango_cairo_show_layout(cr, layout);
-    cairo_restore(cr);
-    g_object_unref(layout);
 }
 
 void FillRect(Canvas& canvas, int left, int top, int right, int bottom, Rgb colour) {

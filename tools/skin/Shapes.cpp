@@ -11,4 +11,10 @@ void RoundedRectangle(cairo_t* cr, double x, double y, double w, double h, doubl
     cairo_close_path(cr);
 }
 
+void RoundPen(cairo_t* cr, double width) {
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+}
+
 }  // namespace norvik::skin

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/CairoHandles.h"
 #include "tools/skin/Shapes.h"
 
 namespace norvik::skin {
@@ -28,37 +29,34 @@ class TitleText {
   public:
     TitleText(cairo_t* cr, const std::string& markup, const char* family, double pixels)
         : layout_(pango_cairo_create_layout(cr)) {
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        pango_cairo_context_set_font_options(pango_layout_get_context(layout_), options);
-        cairo_font_options_destroy(options);
-        pango_layout_context_changed(layout_);
-        PangoFontDescription* font = pango_font_description_from_string(family);
-        pango_font_description_set_absolute_size(font, pixels * PANGO_SCALE);
-        pango_layout_set_font_description(layout_, font);
-        pango_font_description_free(font);
-        pango_layout_set_markup(layout_, markup.c_str(), -1);
+        PangoLayout* layout = layout_.get();
+        FontOptionsPtr options(cairo_font_options_create());
+        cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_SLIGHT);
+        cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(pango_layout_get_context(layout), options.get());
+        pango_layout_context_changed(layout);
+        FontDescriptionPtr font(pango_font_description_from_string(family));
+        pango_font_description_set_absolute_size(font.get(), pixels * PANGO_SCALE);
+        pango_layout_set_font_description(layout, font.get());
+        pango_layout_set_markup(layout, markup.c_str(), -1);
     }
-    ~TitleText() { g_object_unref(layout_); }
-    TitleText(const TitleText&) = delete;
-    TitleText& operator=(const TitleText&) = delete;
 
     double Width() const {
         PangoRectangle logical;
-        pango_layout_get_extents(layout_, nullptr, &logical);
+        pango_layout_get_extents(layout_.get(), nullptr, &logical);
         return static_cast<double>(logical.width) / PANGO_SCALE;
     }
     // Draws the text with its baseline at y.
     void Draw(cairo_t* cr, double x, double baselineY) const {
-        double baseline = static_cast<double>(pango_layout_get_baseline(layout_)) / PANGO_SCALE;
+        double baseline =
+            static_cast<double>(pango_layout_get_baseline(layout_.get())) / PANGO_SCALE;
         cairo_move_to(cr, x, baselineY - baseline);
-        pango_cairo_show_layout(cr, layout_);
+        pango_cairo_show_layout(cr, layout_.get());
     }
 
   private:
-    PangoLayout* layout_;
+    GObjectPtr<PangoLayout> layout_;
 };
 
 // On the dark background the disc turns light and the arrow takes the disc's indigo.
@@ -72,9 +70,7 @@ void DrawCompactEmblem(cairo_t* cr, double x, double y, bool dark) {
     cairo_set_source(cr, body);
     cairo_fill(cr);
     cairo_pattern_destroy(body);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_width(cr, 1.4);
+    RoundPen(cr, 1.4);
     SetSource(cr, dark ? brand::kIndigo : brand::kMarkWhite);
     cairo_move_to(cr, cx, cy - 4.0);
     cairo_line_to(cr, cx, cy + 1.2);
@@ -106,8 +102,7 @@ void DrawX64Badge(cairo_t* cr, double x, double width, const TitleText& label) {
 }  // namespace
 
 Canvas MakeTitleImage(const TitleLook& look, const Backdrop& backdrop) {
-    Canvas canvas(look.width, kHeight);
-    backdrop(canvas);
+    Canvas canvas = WithBackdrop(look.width, kHeight, backdrop);
     cairo_t* cr = canvas.Context();
     double room = std::min(look.width, kTitleRectangleWidth) - 1.0;
     DrawCompactEmblem(cr, 0.5, 0.5, look.dark);
