@@ -15,7 +15,6 @@
 namespace norvik {
 namespace {
 
-constexpr int kManifestFormatVersion = 1;
 constexpr int kManifestFetchAttempts = 3;
 constexpr std::size_t kMaxManifestUrlChars = 519;
 constexpr char kManifestSuffix[] = ".cfg";
@@ -31,12 +30,6 @@ bool FileExists(const std::string& path) {
 
 bool FitsTargetPath(const std::string& path) {
     return ToWide(path).size() <= kMaxTargetPathChars;
-}
-
-std::string ItemKey(const char* list, int index) {
-    char key[128];
-    std::snprintf(key, sizeof(key), "download.%s.item_%d.value", list, index);
-    return key;
 }
 
 }  // namespace
@@ -167,7 +160,7 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
     manifest.targetPath = targetPath;
 
     int version = 0;
-    if (!parser->GetInt("download.version", version)) {
+    if (!parser->GetInt(kManifestVersionKey, version)) {
         state_ = DownloadConfigRefused;
         errorCode_ = ConfigLoadVersionError;
         return E_ABORT;
@@ -178,31 +171,32 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
         return E_ABORT;
     }
     // A negative length is no file length either.
-    if (!parser->GetInt("download.size", manifest.size) || manifest.size < 0) {
+    if (!parser->GetInt(kManifestSizeKey, manifest.size) || manifest.size < 0) {
         errorCode_ = ConfigLoadFileSizeError;
         return E_ABORT;
     }
     int urlCount = 0;
-    if (!parser->GetInt("download.url.size", urlCount)) {
+    if (!parser->GetInt(kManifestUrlCountKey, urlCount)) {
         errorCode_ = ConfigLoadUrlSizeError;
         return E_ABORT;
     }
     for (int i = 0; i < urlCount && i < static_cast<int>(kMaxManifestMirrors); ++i) {
         UrlCfg& mirror = manifest.mirrors[i];
-        if (!parser->GetString(ItemKey("url", i), mirror.url) || mirror.url.size() > kMaxUrlChars) {
+        if (!parser->GetString(ManifestItemKey("url", i), mirror.url) ||
+            mirror.url.size() > kMaxUrlChars) {
             errorCode_ = ConfigLoadUrlError;
             return E_ABORT;
         }
         mirror.valid = true;
     }
     int hashCount = 0;
-    if (!parser->GetInt("download.hash.size", hashCount)) {
+    if (!parser->GetInt(kManifestHashCountKey, hashCount)) {
         errorCode_ = ConfigLoadHashSizeError;
         return E_ABORT;
     }
     for (int j = 0; j < hashCount; ++j) {
         std::string digest;
-        if (!parser->GetString(ItemKey("hash", j), digest)) {
+        if (!parser->GetString(ManifestItemKey("hash", j), digest)) {
             errorCode_ = ConfigLoadHashError;
             return E_ABORT;
         }
