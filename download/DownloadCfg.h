@@ -13,6 +13,8 @@ namespace norvik {
 inline constexpr std::size_t kMaxManifestMirrors = 10;
 // Longest target path (a 260-character field with its end), counted in characters.
 inline constexpr std::size_t kMaxTargetPathChars = 259;
+// Size of the blocks that carry their own digest in a manifest.
+inline constexpr std::size_t kManifestBlockSize = 1048576;
 // The newest manifest format: the writer's, and the newest the downloader reads.
 inline constexpr int kManifestFormatVersion = 1;
 
