@@ -60,6 +60,26 @@ void ApplyProxy(CURL* transfer, const std::string& proxy) {
     }
 }
 
+// A handle for a block or a manifest: the body through write, aborted below 1 byte/s for 5 s,
+// redirects followed.
+EasyHandle NewFileTransfer(const std::string& url, TransferWriteFunction write, void* writeTarget,
+                           const char* agent, const std::string& proxy) {
+    EasyHandle transfer = NewHandle(url);
+    if (transfer) {
+        CURL* handle = transfer.get();
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, writeTarget);
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT, kBlockTimeoutSeconds);
+        curl_easy_setopt(handle, CURLOPT_USERAGENT, agent);
+        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        ApplyProxy(handle, proxy);
+    }
+    return transfer;
+}
+
 std::size_t DiscardBody(char*, std::size_t size, std::size_t count, void*) {
     return size * count;
 }
@@ -101,49 +121,30 @@ int PostForm(CURL* transfer, curl_mime* form, std::string& response) {
 }  // namespace
 
 CURL* CreateBlockTransfer(const BlockTransferOptions& options) {
-    EasyHandle transfer = NewHandle(options.url);
+    EasyHandle transfer = NewFileTransfer(options.url, options.write, options.writeTarget,
+                                          kBlockAgent, options.proxy);
     if (!transfer) {
         return nullptr;
     }
     CURL* handle = transfer.get();
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, options.write);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, options.writeTarget);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, options.progress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, options.progressTarget);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kBlockTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, kBlockAgent);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (options.end <= options.manifestSize) {
         char range[64];
         std::snprintf(range, sizeof(range), "%d-%d", options.start, options.end);
         curl_easy_setopt(handle, CURLOPT_RANGE, range);  // libcurl keeps its own copy
     }
-    ApplyProxy(handle, options.proxy);
     ApplyShare(handle, options.share);
     return transfer.release();
 }
 
 CURL* CreateManifestTransfer(const std::string& url, TransferWriteFunction write, void* writeTarget,
                              const std::string& proxy) {
-    EasyHandle transfer = NewHandle(url);
-    if (!transfer) {
-        return nullptr;
+    EasyHandle transfer = NewFileTransfer(url, write, writeTarget, kMediaAgent, proxy);
+    if (transfer) {
+        curl_easy_setopt(transfer.get(), CURLOPT_NOPROGRESS, 1L);
     }
-    CURL* handle = transfer.get();
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, writeTarget);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kBlockTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, kMediaAgent);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    ApplyProxy(handle, proxy);
     return transfer.release();
 }
 
