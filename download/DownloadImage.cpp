@@ -123,7 +123,7 @@ std::string DownloadImage::BlockHex(std::size_t block) const {
         return Md5UpperHex(*blocks_[block].digest);
     }
     const std::size_t offset = block * kManifestBlockSize;
-    return Md5UpperHex(Md5OfBuffer(bytes_.get() + offset, size_ == 0 ? 0 : BlockLength(block)));
+    return Md5UpperHex(Md5OfBuffer(bytes_.get() + offset, BlockLength(block)));
 }
 
 std::vector<ByteRange> DownloadImage::FindBadBlocks(
@@ -138,8 +138,7 @@ std::vector<ByteRange> DownloadImage::FindBadBlocks(
     for (std::size_t block = 0; block < listed; ++block) {
         if (BlockHex(block) != blockDigests[block]) {
             const auto first = static_cast<std::uint32_t>(block * kManifestBlockSize);
-            const std::uint32_t length = size_ == 0 ? 0 : BlockLength(block);
-            bad.push_back({first, length == 0 ? first - 1 : first + length - 1});
+            bad.push_back({first, first + BlockLength(block) - 1});
         }
     }
     // Every listed block matching passes whatever the whole digest says, so it is computed only
