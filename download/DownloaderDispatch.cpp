@@ -123,13 +123,9 @@ void DownloaderCurl::HandOnStalledItem(std::unique_lock<std::mutex>& lock, Downl
     if (CurrentTick() - item.lastDataTick < kStallMs) {
         return;
     }
-    std::optional<std::string> url = GetBestURL(item.url);
+    const std::optional<std::string> url = BestUrlOrCdnFallback(item.url);
     if (!url) {
-        if (!cdnFallback_.valid) {
-            return;
-        }
-        url = cdnFallback_.url;
-        usingCdn_ = true;
+        return;
     }
     DownloadItem& handOn = InsertHandOn(item, *url, item.current);
     // The stalled transfer ends at its next data, having written at most the first byte of
@@ -152,15 +148,20 @@ void DownloaderCurl::SplitForFreedCapacity(const DownloadItem& finished) {
     if (remaining < kSmallestSplitRemainder) {
         return;
     }
-    std::optional<std::string> url = GetBestURL(victim->url);
-    if (!url && cdnFallback_.valid) {
-        url = cdnFallback_.url;
-        usingCdn_ = true;
-    }
+    const std::optional<std::string> url = BestUrlOrCdnFallback(victim->url);
     const std::uint32_t half = remaining / 2;
     DownloadItem& split = InsertHandOn(*victim, url ? *url : finished.url, victim->current + half);
     BeginDownloadItem(split);
     victim->end -= half;
+}
+
+std::optional<std::string> DownloaderCurl::BestUrlOrCdnFallback(const std::string& avoidUrl) {
+    std::optional<std::string> url = GetBestURL(avoidUrl);
+    if (!url && cdnFallback_.valid) {
+        url = cdnFallback_.url;
+        usingCdn_ = true;
+    }
+    return url;
 }
 
 DownloadItem& DownloaderCurl::InsertHandOn(const DownloadItem& from, const std::string& url,
