@@ -167,7 +167,8 @@ class DownloaderCurl : public IDownloader {
     DownloadItem& InsertItem(DownloadItem item);
     int CountRunning() const;
     DownloadItem* FindLargestRemaining();
-    bool AnyTransferLeft() const;
+    // The id of the first item whose transfer has not ended; none when every transfer has.
+    std::optional<int> FirstItemWithTransfer() const;
     // libcurl's write and progress callbacks of a block transfer.
     friend struct BlockTransferCallbacks;
     void RunManifestWorker(const char* data, std::size_t length);

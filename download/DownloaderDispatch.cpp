@@ -82,7 +82,7 @@ bool DownloaderCurl::DispatchPass(std::unique_lock<std::mutex>& lock) {
                 break;
         }
     }
-    if (running_ && !AnyTransferLeft()) {
+    if (running_ && !FirstItemWithTransfer()) {
         // The last check found bad blocks but no mirror to repair them from: nothing would
         // ever run again.
         LogLine("Download_Dispatch : no transfer left to repair the bad blocks.\n");
@@ -209,13 +209,13 @@ DownloadItem* DownloaderCurl::FindLargestRemaining() {
     return largest;
 }
 
-bool DownloaderCurl::AnyTransferLeft() const {
+std::optional<int> DownloaderCurl::FirstItemWithTransfer() const {
     for (const auto& [id, item] : items_) {
         if (item.transfer != nullptr) {
-            return true;
+            return id;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace norvik

@@ -303,11 +303,9 @@ void DownloaderCurl::CheckFinish(DownloadItem* item) {
         item->transfer = nullptr;
         Notify(NotifyItemEnded, item->id, item->status);
     }
-    for (const auto& [id, other] : items_) {
-        if (other.transfer != nullptr) {
-            LogLine("Download_CheckFinish : continue. now wait (%d).\n", id);
-            return;
-        }
+    if (const std::optional<int> waiting = FirstItemWithTransfer()) {
+        LogLine("Download_CheckFinish : continue. now wait (%d).\n", *waiting);
+        return;
     }
     if (!image_.Exists() || !running_) {
         return;
