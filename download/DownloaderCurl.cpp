@@ -1,6 +1,5 @@
 #include "download/DownloaderCurl.h"
 
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include "download/HttpTransfer.h"
 #include "download/Md5.h"
 #include "download/XMLParse.h"
+#include "platform/FileChecks.h"
 #include "platform/TextCodec.h"
 
 namespace norvik {
@@ -21,11 +21,6 @@ constexpr char kManifestSuffix[] = ".cfg";
 
 std::uint32_t CurrentThreadNumber() {
     return static_cast<std::uint32_t>(syscall(SYS_gettid));
-}
-
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool FitsTargetPath(const std::string& path) {
@@ -208,7 +203,7 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
     }
 
     Md5Digest existing;
-    if (FileExists(targetPath) && Md5OfFile(ToWide(targetPath), existing) &&
+    if (IsRegularFile(targetPath) && Md5OfFile(ToWide(targetPath), existing) &&
         Md5UpperHex(existing) == manifest.wholeFileDigest) {
         errorCode_ = NoNeedDownload;  // set first: a poller may read it once running is cleared
         state_ = DownloadFinished;
@@ -291,7 +286,7 @@ HRESULT DownloaderCurl::OnConfigDownloaded(ManifestTransfer& transfer) {
     }
     std::fclose(transfer.file);
     transfer.file = nullptr;
-    if (!FileExists(manifestFilePath_)) {
+    if (!IsRegularFile(manifestFilePath_)) {
         return E_FAIL;
     }
     return LoadConfigFile(ToWide(manifestFilePath_), targetPath_);

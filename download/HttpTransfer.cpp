@@ -1,11 +1,10 @@
 #include "download/HttpTransfer.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
 
 #include "norvik/DeploymentSettings.h"
+#include "platform/FileChecks.h"
 
 namespace norvik {
 namespace {
@@ -101,8 +100,7 @@ bool AddTextPart(curl_mime* form, const char* name, const std::string& value) {
 }
 
 bool AddFilePartIfPresent(curl_mime* form, const char* name, const std::string& path) {
-    struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!IsRegularFile(path)) {
         return true;
     }
     curl_mimepart* part = curl_mime_addpart(form);
