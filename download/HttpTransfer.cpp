@@ -25,14 +25,8 @@ struct MimeDeleter {
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using MimeForm = std::unique_ptr<curl_mime, MimeDeleter>;
 
-// libcurl's global state must exist before the first handle, once per process.
-void InitialiseLibraryOnce() {
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    (void)initialised;
-}
-
 EasyHandle NewHandle(const std::string& url) {
-    InitialiseLibraryOnce();
+    InitialiseTransferLibrary();
     EasyHandle transfer(curl_easy_init());
     if (transfer) {
         curl_easy_setopt(transfer.get(), CURLOPT_URL, url.c_str());
@@ -117,6 +111,11 @@ int PostForm(CURL* transfer, curl_mime* form, std::string& response) {
 }
 
 }  // namespace
+
+void InitialiseTransferLibrary() {
+    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    (void)initialised;
+}
 
 CURL* CreateBlockTransfer(const BlockTransferOptions& options) {
     EasyHandle transfer = NewFileTransfer(options.url, options.write, options.writeTarget,
