@@ -15,7 +15,8 @@ bool DownloadImage::Allocate(std::uint32_t size) {
     }
     bytes_.reset(memory, [](std::uint8_t* image) { std::free(image); });
     size_ = size;
-    blocks_.assign((static_cast<std::size_t>(size) + kBlockSize - 1) / kBlockSize, Block{});
+    blocks_.assign((static_cast<std::size_t>(size) + kManifestBlockSize - 1) / kManifestBlockSize,
+                   Block{});
     return true;
 }
 
@@ -26,8 +27,8 @@ void DownloadImage::Release() {
 }
 
 std::uint32_t DownloadImage::BlockLength(std::size_t block) const {
-    const std::size_t offset = block * kBlockSize;
-    return static_cast<std::uint32_t>(std::min<std::size_t>(kBlockSize, size_ - offset));
+    const std::size_t offset = block * kManifestBlockSize;
+    return static_cast<std::uint32_t>(std::min<std::size_t>(kManifestBlockSize, size_ - offset));
 }
 
 std::pair<std::size_t, std::size_t> DownloadImage::BlocksTouched(std::uint32_t position,
@@ -36,7 +37,7 @@ std::pair<std::size_t, std::size_t> DownloadImage::BlocksTouched(std::uint32_t p
         return {0, 0};
     }
     const std::size_t end = std::min<std::size_t>(std::size_t{position} + length, size_);
-    return {position / kBlockSize, (end - 1) / kBlockSize + 1};
+    return {position / kManifestBlockSize, (end - 1) / kManifestBlockSize + 1};
 }
 
 bool DownloadImage::IsBeingDigested(std::uint32_t position, std::uint32_t length) const {
@@ -58,7 +59,7 @@ void DownloadImage::Write(std::uint32_t position, const void* data, std::uint32_
     const auto [first, past] = BlocksTouched(position, length);
     const std::size_t end = std::size_t{position} + length;
     for (std::size_t block = first; block < past; ++block) {
-        const std::size_t blockStart = block * kBlockSize;
+        const std::size_t blockStart = block * kManifestBlockSize;
         const std::size_t from = std::max<std::size_t>(position, blockStart) - blockStart;
         const std::size_t to = std::min<std::size_t>(end, blockStart + BlockLength(block));
         blocks_[block].digest.reset();
@@ -101,7 +102,7 @@ std::optional<DownloadImage::BlockClaim> DownloadImage::ClaimCompletedBlock(std:
         Block& state = blocks_[block];
         if (state.complete && !state.beingDigested && !state.digest) {
             state.beingDigested = true;
-            const auto offset = static_cast<std::uint32_t>(block * kBlockSize);
+            const auto offset = static_cast<std::uint32_t>(block * kManifestBlockSize);
             return BlockClaim{block, bytes_, offset, BlockLength(block)};
         }
     }
@@ -121,8 +122,8 @@ std::string DownloadImage::BlockHex(std::size_t block) const {
     if (block < blocks_.size() && blocks_[block].digest) {
         return Md5UpperHex(*blocks_[block].digest);
     }
-    const std::size_t offset = block * kBlockSize;
-    return Md5UpperHex(Md5OfBuffer(bytes_.get() + offset, size_ == 0 ? 0 : BlockLength(block)));
+    const std::size_t offset = block * kManifestBlockSize;
+    return Md5UpperHex(Md5OfBuffer(bytes_.get() + offset, BlockLength(block)));
 }
 
 std::vector<ByteRange> DownloadImage::FindBadBlocks(
@@ -136,9 +137,8 @@ std::vector<ByteRange> DownloadImage::FindBadBlocks(
     const std::size_t listed = std::min(blockDigests.size(), blockCount);
     for (std::size_t block = 0; block < listed; ++block) {
         if (BlockHex(block) != blockDigests[block]) {
-            const auto first = static_cast<std::uint32_t>(block * kBlockSize);
-            const std::uint32_t length = size_ == 0 ? 0 : BlockLength(block);
-            bad.push_back({first, length == 0 ? first - 1 : first + length - 1});
+            const auto first = static_cast<std::uint32_t>(block * kManifestBlockSize);
+            bad.push_back({first, first + BlockLength(block) - 1});
         }
     }
     // Every listed block matching passes whatever the whole digest says, so it is computed only

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "download/DownloadCfg.h"
 #include "download/Md5.h"
 
 namespace norvik {
@@ -27,8 +28,6 @@ struct ByteRange {
 // are read without it.
 class DownloadImage {
   public:
-    static constexpr std::uint32_t kBlockSize = 1048576;
-
     // A complete block handed out to be digested without the lock; keeps the bytes alive.
     struct BlockClaim {
         std::size_t block = 0;

@@ -1,6 +1,5 @@
 #include "download/DownloaderCurl.h"
 
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -10,12 +9,12 @@
 #include "download/HttpTransfer.h"
 #include "download/Md5.h"
 #include "download/XMLParse.h"
+#include "platform/FileChecks.h"
 #include "platform/TextCodec.h"
 
 namespace norvik {
 namespace {
 
-constexpr int kManifestFormatVersion = 1;
 constexpr int kManifestFetchAttempts = 3;
 constexpr std::size_t kMaxManifestUrlChars = 519;
 constexpr char kManifestSuffix[] = ".cfg";
@@ -24,19 +23,8 @@ std::uint32_t CurrentThreadNumber() {
     return static_cast<std::uint32_t>(syscall(SYS_gettid));
 }
 
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool FitsTargetPath(const std::string& path) {
     return ToWide(path).size() <= kMaxTargetPathChars;
-}
-
-std::string ItemKey(const char* list, int index) {
-    char key[128];
-    std::snprintf(key, sizeof(key), "download.%s.item_%d.value", list, index);
-    return key;
 }
 
 }  // namespace
@@ -167,7 +155,7 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
     manifest.targetPath = targetPath;
 
     int version = 0;
-    if (!parser->GetInt("download.version", version)) {
+    if (!parser->GetInt(kManifestVersionKey, version)) {
         state_ = DownloadConfigRefused;
         errorCode_ = ConfigLoadVersionError;
         return E_ABORT;
@@ -178,31 +166,32 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
         return E_ABORT;
     }
     // A negative length is no file length either.
-    if (!parser->GetInt("download.size", manifest.size) || manifest.size < 0) {
+    if (!parser->GetInt(kManifestSizeKey, manifest.size) || manifest.size < 0) {
         errorCode_ = ConfigLoadFileSizeError;
         return E_ABORT;
     }
     int urlCount = 0;
-    if (!parser->GetInt("download.url.size", urlCount)) {
+    if (!parser->GetInt(kManifestUrlCountKey, urlCount)) {
         errorCode_ = ConfigLoadUrlSizeError;
         return E_ABORT;
     }
     for (int i = 0; i < urlCount && i < static_cast<int>(kMaxManifestMirrors); ++i) {
         UrlCfg& mirror = manifest.mirrors[i];
-        if (!parser->GetString(ItemKey("url", i), mirror.url) || mirror.url.size() > kMaxUrlChars) {
+        if (!parser->GetString(ManifestItemKey("url", i), mirror.url) ||
+            mirror.url.size() > kMaxUrlChars) {
             errorCode_ = ConfigLoadUrlError;
             return E_ABORT;
         }
         mirror.valid = true;
     }
     int hashCount = 0;
-    if (!parser->GetInt("download.hash.size", hashCount)) {
+    if (!parser->GetInt(kManifestHashCountKey, hashCount)) {
         errorCode_ = ConfigLoadHashSizeError;
         return E_ABORT;
     }
     for (int j = 0; j < hashCount; ++j) {
         std::string digest;
-        if (!parser->GetString(ItemKey("hash", j), digest)) {
+        if (!parser->GetString(ManifestItemKey("hash", j), digest)) {
             errorCode_ = ConfigLoadHashError;
             return E_ABORT;
         }
@@ -214,7 +203,7 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
     }
 
     Md5Digest existing;
-    if (FileExists(targetPath) && Md5OfFile(ToWide(targetPath), existing) &&
+    if (IsRegularFile(targetPath) && Md5OfFile(ToWide(targetPath), existing) &&
         Md5UpperHex(existing) == manifest.wholeFileDigest) {
         errorCode_ = NoNeedDownload;  // set first: a poller may read it once running is cleared
         state_ = DownloadFinished;
@@ -297,7 +286,7 @@ HRESULT DownloaderCurl::OnConfigDownloaded(ManifestTransfer& transfer) {
     }
     std::fclose(transfer.file);
     transfer.file = nullptr;
-    if (!FileExists(manifestFilePath_)) {
+    if (!IsRegularFile(manifestFilePath_)) {
         return E_FAIL;
     }
     return LoadConfigFile(ToWide(manifestFilePath_), targetPath_);

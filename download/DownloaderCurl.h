@@ -155,6 +155,9 @@ class DownloaderCurl : public IDownloader {
     bool HandOnFailedItem(std::unique_lock<std::mutex>& lock, DownloadItem& item);
     void HandOnStalledItem(std::unique_lock<std::mutex>& lock, DownloadItem& item);
     void SplitForFreedCapacity(const DownloadItem& finished);
+    // GetBestURL, else the CDN fallback (setting the using-CDN flag); none when neither exists.
+    // Call with the lock held.
+    std::optional<std::string> BestUrlOrCdnFallback(const std::string& avoidUrl);
     // Running cleared with DispatchFailError, or RepairFailError after a repair.
     void FailDispatch(const DownloadItem* item);
     // A new item copied from `from` for url, covering first ... from.end, inserted with the
@@ -164,7 +167,8 @@ class DownloaderCurl : public IDownloader {
     DownloadItem& InsertItem(DownloadItem item);
     int CountRunning() const;
     DownloadItem* FindLargestRemaining();
-    bool AnyTransferLeft() const;
+    // The id of the first item whose transfer has not ended; none when every transfer has.
+    std::optional<int> FirstItemWithTransfer() const;
     // libcurl's write and progress callbacks of a block transfer.
     friend struct BlockTransferCallbacks;
     void RunManifestWorker(const char* data, std::size_t length);

@@ -82,7 +82,7 @@ bool DownloaderCurl::DispatchPass(std::unique_lock<std::mutex>& lock) {
                 break;
         }
     }
-    if (running_ && !AnyTransferLeft()) {
+    if (running_ && !FirstItemWithTransfer()) {
         // The last check found bad blocks but no mirror to repair them from: nothing would
         // ever run again.
         LogLine("Download_Dispatch : no transfer left to repair the bad blocks.\n");
@@ -123,13 +123,9 @@ void DownloaderCurl::HandOnStalledItem(std::unique_lock<std::mutex>& lock, Downl
     if (CurrentTick() - item.lastDataTick < kStallMs) {
         return;
     }
-    std::optional<std::string> url = GetBestURL(item.url);
+    const std::optional<std::string> url = BestUrlOrCdnFallback(item.url);
     if (!url) {
-        if (!cdnFallback_.valid) {
-            return;
-        }
-        url = cdnFallback_.url;
-        usingCdn_ = true;
+        return;
     }
     DownloadItem& handOn = InsertHandOn(item, *url, item.current);
     // The stalled transfer ends at its next data, having written at most the first byte of
@@ -152,15 +148,20 @@ void DownloaderCurl::SplitForFreedCapacity(const DownloadItem& finished) {
     if (remaining < kSmallestSplitRemainder) {
         return;
     }
-    std::optional<std::string> url = GetBestURL(victim->url);
-    if (!url && cdnFallback_.valid) {
-        url = cdnFallback_.url;
-        usingCdn_ = true;
-    }
+    const std::optional<std::string> url = BestUrlOrCdnFallback(victim->url);
     const std::uint32_t half = remaining / 2;
     DownloadItem& split = InsertHandOn(*victim, url ? *url : finished.url, victim->current + half);
     BeginDownloadItem(split);
     victim->end -= half;
+}
+
+std::optional<std::string> DownloaderCurl::BestUrlOrCdnFallback(const std::string& avoidUrl) {
+    std::optional<std::string> url = GetBestURL(avoidUrl);
+    if (!url && cdnFallback_.valid) {
+        url = cdnFallback_.url;
+        usingCdn_ = true;
+    }
+    return url;
 }
 
 DownloadItem& DownloaderCurl::InsertHandOn(const DownloadItem& from, const std::string& url,
@@ -208,13 +209,13 @@ DownloadItem* DownloaderCurl::FindLargestRemaining() {
     return largest;
 }
 
-bool DownloaderCurl::AnyTransferLeft() const {
+std::optional<int> DownloaderCurl::FirstItemWithTransfer() const {
     for (const auto& [id, item] : items_) {
         if (item.transfer != nullptr) {
-            return true;
+            return id;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace norvik

@@ -47,8 +47,7 @@ bool DownloaderCurl::CheckPing(const std::string& url, std::int32_t& pingTime) {
         pinger = std::make_shared<IcmpPinger>();
     }
     std::uint32_t address = 0;
-    if (IsIpv4Address(host) && inet_pton(AF_INET, host.c_str(), &address) == 1 &&
-        pinger->Ping(address, pingTime)) {
+    if (inet_pton(AF_INET, host.c_str(), &address) == 1 && pinger->Ping(address, pingTime)) {
         return true;
     }
     return ResolveFirstIpv4(host, address) && pinger->Ping(address, pingTime);

@@ -34,11 +34,7 @@ HRESULT DownloaderCurl::RepairData(std::uint32_t first, std::uint32_t last) {
             break;
         }
     }
-    std::optional<std::string> url = GetBestURL(avoidUrl);
-    if (!url && cdnFallback_.valid) {
-        url = cdnFallback_.url;
-        usingCdn_ = true;
-    }
+    const std::optional<std::string> url = BestUrlOrCdnFallback(avoidUrl);
     if (!url) {
         LogLine("Download_RepairData : GetBestURL error, start(%d), end(%d).\n",
                 static_cast<int>(first), static_cast<int>(last));

@@ -288,9 +288,7 @@ std::size_t DownloaderCurl::WriteData(const char* data, std::uint32_t n, std::ui
             written += static_cast<std::size_t>(result);
         }
     }
-    if (image_.Exists()) {
-        image_.Write(position, data, n);
-    }
+    image_.Write(position, data, n);
     downloaded_ =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{downloaded_} + n, total_));
     Notify(NotifyProgress, static_cast<int>(downloaded_), static_cast<int>(total_));
@@ -305,11 +303,9 @@ void DownloaderCurl::CheckFinish(DownloadItem* item) {
         item->transfer = nullptr;
         Notify(NotifyItemEnded, item->id, item->status);
     }
-    for (const auto& [id, other] : items_) {
-        if (other.transfer != nullptr) {
-            LogLine("Download_CheckFinish : continue. now wait (%d).\n", id);
-            return;
-        }
+    if (const std::optional<int> waiting = FirstItemWithTransfer()) {
+        LogLine("Download_CheckFinish : continue. now wait (%d).\n", *waiting);
+        return;
     }
     if (!image_.Exists() || !running_) {
         return;

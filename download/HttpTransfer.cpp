@@ -1,11 +1,10 @@
 #include "download/HttpTransfer.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
 
 #include "norvik/DeploymentSettings.h"
+#include "platform/FileChecks.h"
 
 namespace norvik {
 namespace {
@@ -26,14 +25,8 @@ struct MimeDeleter {
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using MimeForm = std::unique_ptr<curl_mime, MimeDeleter>;
 
-// libcurl's global state must exist before the first handle, once per process.
-void InitialiseLibraryOnce() {
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    (void)initialised;
-}
-
 EasyHandle NewHandle(const std::string& url) {
-    InitialiseLibraryOnce();
+    InitialiseTransferLibrary();
     EasyHandle transfer(curl_easy_init());
     if (transfer) {
         curl_easy_setopt(transfer.get(), CURLOPT_URL, url.c_str());
@@ -60,6 +53,26 @@ void ApplyProxy(CURL* transfer, const std::string& proxy) {
     }
 }
 
+// A handle for a block or a manifest: the body through write, aborted below 1 byte/s for 5 s,
+// redirects followed.
+EasyHandle NewFileTransfer(const std::string& url, TransferWriteFunction write, void* writeTarget,
+                           const char* agent, const std::string& proxy) {
+    EasyHandle transfer = NewHandle(url);
+    if (transfer) {
+        CURL* handle = transfer.get();
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, writeTarget);
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT, kBlockTimeoutSeconds);
+        curl_easy_setopt(handle, CURLOPT_USERAGENT, agent);
+        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        ApplyProxy(handle, proxy);
+    }
+    return transfer;
+}
+
 std::size_t DiscardBody(char*, std::size_t size, std::size_t count, void*) {
     return size * count;
 }
@@ -81,8 +94,7 @@ bool AddTextPart(curl_mime* form, const char* name, const std::string& value) {
 }
 
 bool AddFilePartIfPresent(curl_mime* form, const char* name, const std::string& path) {
-    struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!IsRegularFile(path)) {
         return true;
     }
     curl_mimepart* part = curl_mime_addpart(form);
@@ -100,50 +112,36 @@ int PostForm(CURL* transfer, curl_mime* form, std::string& response) {
 
 }  // namespace
 
+void InitialiseTransferLibrary() {
+    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    (void)initialised;
+}
+
 CURL* CreateBlockTransfer(const BlockTransferOptions& options) {
-    EasyHandle transfer = NewHandle(options.url);
+    EasyHandle transfer = NewFileTransfer(options.url, options.write, options.writeTarget,
+                                          kBlockAgent, options.proxy);
     if (!transfer) {
         return nullptr;
     }
     CURL* handle = transfer.get();
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, options.write);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, options.writeTarget);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, options.progress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, options.progressTarget);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kBlockTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, kBlockAgent);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (options.end <= options.manifestSize) {
         char range[64];
         std::snprintf(range, sizeof(range), "%d-%d", options.start, options.end);
         curl_easy_setopt(handle, CURLOPT_RANGE, range);  // libcurl keeps its own copy
     }
-    ApplyProxy(handle, options.proxy);
     ApplyShare(handle, options.share);
     return transfer.release();
 }
 
 CURL* CreateManifestTransfer(const std::string& url, TransferWriteFunction write, void* writeTarget,
                              const std::string& proxy) {
-    EasyHandle transfer = NewHandle(url);
-    if (!transfer) {
-        return nullptr;
+    EasyHandle transfer = NewFileTransfer(url, write, writeTarget, kMediaAgent, proxy);
+    if (transfer) {
+        curl_easy_setopt(transfer.get(), CURLOPT_NOPROGRESS, 1L);
     }
-    CURL* handle = transfer.get();
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, writeTarget);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kBlockTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, kMediaAgent);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    ApplyProxy(handle, proxy);
     return transfer.release();
 }
 

@@ -15,6 +15,10 @@ using TransferProgressFunction = int (*)(void* target, curl_off_t downloadTotal,
                                          curl_off_t downloaded, curl_off_t uploadTotal,
                                          curl_off_t uploaded);
 
+// Sets up libcurl's global state, once per process and kept to its end; every libcurl handle
+// (easy or share) is made after it.
+void InitialiseTransferLibrary();
+
 // One ranged block of the setup file from one mirror.
 struct BlockTransferOptions {
     std::string url;

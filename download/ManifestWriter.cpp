@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "download/DownloadCfg.h"
 #include "download/Md5.h"
 #include "download/UrlCfg.h"
 #include "download/XMLParse.h"
@@ -57,10 +58,6 @@ std::string FileName(const std::wstring& path) {
     return slash == std::string::npos ? narrow : narrow.substr(slash + 1);
 }
 
-std::string ItemKey(const char* list, std::size_t index) {
-    return std::string("download.") + list + ".item_" + std::to_string(index) + ".value";
-}
-
 }  // namespace
 
 bool WriteDownloadManifest(const std::wstring& setupFile,
@@ -78,18 +75,18 @@ bool WriteDownloadManifest(const std::wstring& setupFile,
     }
 
     XMLParse manifest;
-    bool written = manifest.SetInt("download.size", static_cast<int>(digests.size)) &&
-                   manifest.SetString("download.name", FileName(setupFile)) &&
-                   manifest.SetInt("download.version", 1) &&
-                   manifest.SetInt("download.url.size", static_cast<int>(mirrorUrls.size()));
+    bool written = manifest.SetInt(kManifestSizeKey, static_cast<int>(digests.size)) &&
+                   manifest.SetString(kManifestNameKey, FileName(setupFile)) &&
+                   manifest.SetInt(kManifestVersionKey, kManifestFormatVersion) &&
+                   manifest.SetInt(kManifestUrlCountKey, static_cast<int>(mirrorUrls.size()));
     for (std::size_t i = 0; written && i < mirrorUrls.size(); ++i) {
-        written = manifest.SetString(ItemKey("url", i), mirrorUrls[i]);
+        written = manifest.SetString(ManifestItemKey("url", i), mirrorUrls[i]);
     }
     written = written &&
-              manifest.SetInt("download.hash.size", static_cast<int>(1 + digests.blocks.size())) &&
-              manifest.SetString(ItemKey("hash", 0), digests.wholeFile);
+              manifest.SetInt(kManifestHashCountKey, static_cast<int>(1 + digests.blocks.size())) &&
+              manifest.SetString(ManifestItemKey("hash", 0), digests.wholeFile);
     for (std::size_t k = 0; written && k < digests.blocks.size(); ++k) {
-        written = manifest.SetString(ItemKey("hash", k + 1), digests.blocks[k]);
+        written = manifest.SetString(ManifestItemKey("hash", k + 1), digests.blocks[k]);
     }
     return written && manifest.SaveToFile(manifestPath);
 }

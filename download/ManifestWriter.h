@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-namespace norvik {
+#include "download/DownloadCfg.h"
 
-// Size of the blocks that carry their own digest in a download manifest.
-inline constexpr std::size_t kManifestBlockSize = 1048576;
+namespace norvik {
 
 // Writes the download manifest of setupFile: its size and file name, version 1, the mirror URLs
 // in order, the whole-file MD5 and one MD5 per 1 MiB block (upper-case hex). False when the file

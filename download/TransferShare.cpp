@@ -1,9 +1,11 @@
 #include "download/TransferShare.h"
 
+#include "download/HttpTransfer.h"
+
 namespace norvik {
 
 TransferShare::TransferShare() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);  // counted: balanced in the destructor
+    InitialiseTransferLibrary();
     share_ = curl_share_init();
     if (share_ == nullptr) {
         return;
@@ -20,7 +22,6 @@ TransferShare::~TransferShare() {
     if (share_ != nullptr) {
         curl_share_cleanup(share_);
     }
-    curl_global_cleanup();
 }
 
 void TransferShare::Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {

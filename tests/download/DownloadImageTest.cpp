@@ -10,7 +10,7 @@
 namespace norvik {
 namespace {
 
-constexpr std::uint32_t kMiB = DownloadImage::kBlockSize;
+constexpr std::uint32_t kMiB = kManifestBlockSize;
 constexpr std::uint32_t kChunk = 16384;
 
 std::string UpperMd5(const std::string& bytes) {
