@@ -82,10 +82,6 @@ class DownloadFarmTest : public ::testing::Test {
         EXPECT_EQ(notifications_.Count(NotifyFailed), 0);
         EXPECT_TRUE(ReadTextFile(target_) == content_) << "the downloaded file differs";
     }
-    // Whether the mirror logs the request line within 3 s (a server may log after answering).
-    bool Logged(int mirror, const std::string& line) const {
-        return farm_.HasRequest(mirror, line);
-    }
 
     testing::TemporaryFolder folder_;
     MirrorFarm farm_;
@@ -120,7 +116,7 @@ TEST_F(DownloadFarmTest, ThreeMirrorsShareTheFileInSixRangesRoundRobin) {
         EXPECT_EQ(item.status, E_Status_Succeed) << id;
         EXPECT_EQ(item.transfer, nullptr) << id;
         const std::string scheme = id % 3 == 1 ? "https" : "http";
-        EXPECT_TRUE(Logged(
+        EXPECT_TRUE(farm_.HasRequest(
             id % 3, scheme + " GET /download/setup.exe bytes=" + std::to_string(ranges[id].first) +
                         "-" + std::to_string(ranges[id].second) + " 206 " +
                         std::to_string(ranges[id].second - ranges[id].first + 1)))
@@ -258,10 +254,10 @@ TEST_F(DownloadFarmTest, RedirectedRangesAreFollowed) {
 
     ExpectFinishedWithTheExactFile();
     const std::uint32_t half = (kMiB + 3) / 2;
-    EXPECT_TRUE(
-        Logged(1, "http GET /download/setup.exe bytes=0-" + std::to_string(half - 1) + " 302 0"));
-    EXPECT_TRUE(Logged(0, "https GET /download/setup.exe bytes=0-" + std::to_string(half - 1) +
-                              " 206 " + std::to_string(half)));
+    EXPECT_TRUE(farm_.HasRequest(
+        1, "http GET /download/setup.exe bytes=0-" + std::to_string(half - 1) + " 302 0"));
+    EXPECT_TRUE(farm_.HasRequest(0, "https GET /download/setup.exe bytes=0-" +
+                                        std::to_string(half - 1) + " 206 " + std::to_string(half)));
 }
 
 TEST_F(DownloadFarmTest, OnlyDeliveringMirrorDyingFailsTheDownloadOnce) {

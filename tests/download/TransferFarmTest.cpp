@@ -60,9 +60,6 @@ class TransferFarmTest : public ::testing::Test {
         options.progressTarget = &received;
         return PerformAndRelease(CreateBlockTransfer(options));
     }
-    bool Logged(int mirror, const std::string& line) const {
-        return farm_.HasRequest(mirror, line);
-    }
 
     testing::TemporaryFolder folder_;
     std::string content_;
@@ -78,18 +75,19 @@ TEST_F(TransferFarmTest, BlockTransferAsksItsRangeFollowsRedirectsAndOmitsRanges
     Received direct;
     EXPECT_EQ(Block(farm_.HttpsUrl(0), 1048570, 1048999, size, direct), CURLE_OK);
     EXPECT_EQ(direct.body, content_.substr(1048570, 430));
-    EXPECT_TRUE(Logged(0, "https GET /download/setup.exe bytes=1048570-1048999 206 430"));
+    EXPECT_TRUE(farm_.HasRequest(0, "https GET /download/setup.exe bytes=1048570-1048999 206 430"));
 
     Received redirected;
     EXPECT_EQ(Block(farm_.HttpUrl(1), 0, 99, size, redirected), CURLE_OK);
     EXPECT_EQ(redirected.body, content_.substr(0, 100));
-    EXPECT_TRUE(Logged(1, "http GET /download/setup.exe bytes=0-99 302 0"));
+    EXPECT_TRUE(farm_.HasRequest(1, "http GET /download/setup.exe bytes=0-99 302 0"));
 
     // A range ending past the manifest's size is not asked for: the whole file comes.
     Received whole;
     EXPECT_EQ(Block(farm_.HttpUrl(0), 0, size, size - 1, whole), CURLE_OK);
     EXPECT_EQ(whole.body, content_);
-    EXPECT_TRUE(Logged(0, "http GET /download/setup.exe - 200 " + std::to_string(kFileSize)));
+    EXPECT_TRUE(
+        farm_.HasRequest(0, "http GET /download/setup.exe - 200 " + std::to_string(kFileSize)));
 }
 
 TEST_F(TransferFarmTest, BlockTransferEndsOnRefusedWriteAbortOrFiveSilentSeconds) {
@@ -132,8 +130,8 @@ TEST_F(TransferFarmTest, LengthRequestIsAHeadThatFollowsRedirects) {
         EXPECT_EQ(RequestContentLength(url, "", curlCode), length) << url;
         EXPECT_EQ(curlCode, CURLE_OK) << url;
     }
-    EXPECT_TRUE(Logged(3, "https HEAD /download/setup.exe - 302 0"));
-    EXPECT_TRUE(Logged(0, "http HEAD /download/setup.exe - 200 0"));
+    EXPECT_TRUE(farm_.HasRequest(3, "https HEAD /download/setup.exe - 302 0"));
+    EXPECT_TRUE(farm_.HasRequest(0, "http HEAD /download/setup.exe - 200 0"));
 }
 
 TEST_F(TransferFarmTest, TextQueryStaysOnItsHostAndGivesUpAfterTwoSeconds) {
@@ -219,7 +217,7 @@ TEST_F(TransferFarmTest, FetchedManifestIsWrittenBesideTheTargetAndLoaded) {
     }
     EXPECT_EQ(testing::ReadTextFile(target + ".cfg"),
               testing::ReadTextFile(folder_ / "served.cfg"));
-    EXPECT_TRUE(Logged(1, "http GET /download/served.cfg - 302 0"));
+    EXPECT_TRUE(farm_.HasRequest(1, "http GET /download/served.cfg - 302 0"));
     EXPECT_EQ(log.Count("Download_Thread_Download_Cfg : succeed.\n"), 1);
 }
 
