@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <chrono>
 
 #include "platform/ProcessLauncher.h"
+#include "tests/support/Waiting.h"
 
 namespace norvik::testing {
 namespace {
@@ -153,15 +153,6 @@ void CaptureServer::Answer(int connection) {
     send(connection, reply_.data(), reply_.size(), MSG_NOSIGNAL);
 }
 
-int RunToEnd(const std::string& program, const std::vector<std::string>& arguments) {
-    const pid_t pid = StartProgram(program, arguments, "", false);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 int FreeLoopbackPort() {
     int port = 0;
     const int fd = ListenOnLoopback(port);
@@ -189,7 +180,7 @@ TlsStatusServer::TlsStatusServer(const std::string& certificate, const std::stri
 TlsStatusServer::~TlsStatusServer() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        WaitForExit(pid_);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "download/HttpTransfer.h"
 #include "download/ManifestWriter.h"
+#include "platform/ProgramOutput.h"
 #include "platform/TextCodec.h"
 #include "tests/download/DownloadTestSupport.h"
 #include "tests/download/LoopbackPeers.h"
@@ -160,21 +161,27 @@ TEST_F(TransferFarmTest, HttpsRefusesPeersOutsideTheTrustedAuthoritiesOrForAnoth
     const std::string openssl = "/usr/bin/openssl";
 
     // A self-signed certificate and two signed by the test CA, for 127.0.0.1 and another address.
-    ASSERT_EQ(testing::RunToEnd(
-                  openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                            folder_ / "self.key", "-out", folder_ / "self.pem"}),
-              0);
+    ASSERT_EQ(
+        RunProgramForOutput(openssl,
+                            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                             "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                             folder_ / "self.key", "-out", folder_ / "self.pem"},
+                            "", nullptr),
+        0);
     for (const char* address : {"127.0.0.1", "127.0.0.99"}) {
         const std::string name = folder_ / address;
         testing::WriteTextFile(name + ".ext", std::string("subjectAltName=IP:") + address + "\n");
-        ASSERT_EQ(testing::RunToEnd(openssl, {"req", "-new", "-newkey", "rsa:2048", "-nodes",
-                                              "-subj", std::string("/CN=") + address, "-keyout",
-                                              name + ".key", "-out", name + ".csr"}),
+        ASSERT_EQ(RunProgramForOutput(openssl,
+                                      {"req", "-new", "-newkey", "rsa:2048", "-nodes", "-subj",
+                                       std::string("/CN=") + address, "-keyout", name + ".key",
+                                       "-out", name + ".csr"},
+                                      "", nullptr),
                   0);
-        ASSERT_EQ(testing::RunToEnd(openssl, {"x509", "-req", "-in", name + ".csr", "-CA", caPath,
-                                              "-CAkey", caKey, "-set_serial", "7", "-days", "1",
-                                              "-extfile", name + ".ext", "-out", name + ".pem"}),
+        ASSERT_EQ(RunProgramForOutput(openssl,
+                                      {"x509", "-req", "-in", name + ".csr", "-CA", caPath,
+                                       "-CAkey", caKey, "-set_serial", "7", "-days", "1",
+                                       "-extfile", name + ".ext", "-out", name + ".pem"},
+                                      "", nullptr),
                   0);
     }
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "tests/farm/FarmProbe.h"
 #include "tests/support/MirrorFarm.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Waiting.h"
 
 namespace norvik {
 namespace {
@@ -32,12 +32,6 @@ constexpr int kPorts[] = {80, 443};
 std::size_t CountBytes(char*, std::size_t size, std::size_t count, void* total) {
     *static_cast<curl_off_t*>(total) += static_cast<curl_off_t>(size * count);
     return size * count;
-}
-
-int ExitStatusOf(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool NothingListensOn(const std::string& host) {
@@ -177,17 +171,18 @@ TEST(FarmLifecycleTest, FarmStopsItselfWhenItsOwnerIsGone) {
         {NORVIK_FARM_SCRIPT, "start", "--state", folder / "state", "--config", folder / "farm.json",
          "--ca", MirrorFarm::CaPath(), "--owner", std::to_string(owner)},
         "", false);
-    ASSERT_EQ(ExitStatusOf(starter), 0) << testing::ReadTextFile(folder / "state/error.txt");
+    ASSERT_EQ(testing::WaitForExit(starter), 0)
+        << testing::ReadTextFile(folder / "state/error.txt");
     EXPECT_TRUE(IsListening(host, 443));
 
     kill(owner, SIGKILL);
-    ExitStatusOf(owner);
+    testing::WaitForExit(owner);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!NothingListensOn(host) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(NothingListensOn(host));
-    ExitStatusOf(StartProgram(
+    testing::WaitForExit(StartProgram(
         "/usr/bin/python3", {NORVIK_FARM_SCRIPT, "stop", "--state", folder / "state"}, "", false));
 }
 

@@ -1,10 +1,8 @@
 #include "tests/support/MirrorFarm.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "norvik/DeploymentSettings.h"
 #include "platform/ProcessLauncher.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Waiting.h"
 
 namespace norvik::testing {
 namespace {
@@ -43,16 +42,6 @@ bool IsLoopbackBlock(const std::string& block) {
 std::string BaseName(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-int ExitStatusOf(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string TrimmedLine(std::string text) {
@@ -199,7 +188,7 @@ bool MirrorFarm::RunFarmScript(const std::vector<std::string>& arguments) {
         error_ = std::string("cannot run ") + kPython + " (tools/build.sh installs it)";
         return false;
     }
-    const int status = ExitStatusOf(pid);
+    const int status = WaitForExit(pid);
     if (status == 0) {
         error_.clear();
         return true;
