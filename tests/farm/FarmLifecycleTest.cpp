@@ -10,8 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/ProcessLauncher.h"
 #include "tests/farm/FarmProbe.h"
 #include "tests/support/MirrorFarm.h"
@@ -158,21 +156,13 @@ TEST(FarmLifecycleTest, StartFailsClearlyWhenAnAddressIsTakenAndStartsNothing) {
 TEST(FarmLifecycleTest, FarmStopsItselfWhenItsOwnerIsGone) {
     TemporaryFolder folder;
     testing::WritePseudoRandomFile(folder / "setup.exe", 1000);
-    MirrorFarm addresses(folder / "setup.exe");
-    const std::string host = addresses.Host(0);
-    const nlohmann::json config = {{"file", folder / "setup.exe"},
-                                   {"mirrors", {MirrorSettings::Good().Describe(host)}}};
-    testing::WriteTextFile(folder / "farm.json", config.dump());
+    MirrorFarm farm(folder / "setup.exe");
+    farm.Add(MirrorSettings::Good());
+    const std::string host = farm.Host(0);
 
     const pid_t owner = StartProgram("/bin/sleep", {"60"}, "", false);
     ASSERT_GT(owner, 0);
-    const pid_t starter = StartProgram(
-        "/usr/bin/python3",
-        {NORVIK_FARM_SCRIPT, "start", "--state", folder / "state", "--config", folder / "farm.json",
-         "--ca", MirrorFarm::CaPath(), "--owner", std::to_string(owner)},
-        "", false);
-    ASSERT_EQ(testing::WaitForExit(starter), 0)
-        << testing::ReadTextFile(folder / "state/error.txt");
+    ASSERT_TRUE(farm.Start(owner)) << farm.Error();
     EXPECT_TRUE(IsListening(host, 443));
 
     kill(owner, SIGKILL);
@@ -182,8 +172,6 @@ TEST(FarmLifecycleTest, FarmStopsItselfWhenItsOwnerIsGone) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(NothingListensOn(host));
-    testing::WaitForExit(StartProgram(
-        "/usr/bin/python3", {NORVIK_FARM_SCRIPT, "stop", "--state", folder / "state"}, "", false));
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ int MirrorFarm::Add(const MirrorSettings& settings) {
     return static_cast<int>(mirrors_.size()) - 1;
 }
 
-bool MirrorFarm::Start() {
+bool MirrorFarm::Start(pid_t owner) {
     if (running_) {
         error_ = "the farm already runs";
         return false;
@@ -168,7 +168,7 @@ bool MirrorFarm::Start() {
     }
     WriteTextFile(*state_ / "farm.json", config.dump(1));
     running_ = RunFarmScript({"start", "--state", state_->Path(), "--config", *state_ / "farm.json",
-                              "--ca", CaPath(), "--owner", std::to_string(getpid())});
+                              "--ca", CaPath(), "--owner", std::to_string(owner)});
     return running_;
 }
 
