@@ -15,6 +15,7 @@
 #include "tests/download/DownloadTestSupport.h"
 #include "tests/support/MirrorFarm.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Waiting.h"
 
 namespace norvik {
 namespace {
@@ -318,11 +319,10 @@ TEST_F(DownloadFarmTest, StopMidDownloadEndsEveryTransferWithoutAReport) {
     ASSERT_EQ(downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(),
                                                 folder_ / "download.exe"),
               S_OK);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kEndWaitSeconds);
-    while (notifications_.Count(NotifyProgress) < 4) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the download never got going";
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ASSERT_TRUE(testing::WaitUntil([this] { return notifications_.Count(NotifyProgress) >= 4; },
+                                   std::chrono::seconds(kEndWaitSeconds),
+                                   std::chrono::milliseconds(10)))
+        << "the download never got going";
 
     EXPECT_EQ(downloader_->Stop(), S_OK);
     EXPECT_FALSE(downloader_->IsDownloading());

@@ -168,13 +168,8 @@ TlsStatusServer::TlsStatusServer(const std::string& certificate, const std::stri
                         {"s_server", "-quiet", "-www", "-accept",
                          "127.0.0.1:" + std::to_string(port_), "-cert", certificate, "-key", key},
                         "", false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (pid_ > 0 && !listening_ && std::chrono::steady_clock::now() < deadline) {
-        listening_ = CanConnect(port_);
-        if (!listening_) {
-            usleep(50000);
-        }
-    }
+    listening_ = pid_ > 0 && WaitUntil([this] { return CanConnect(port_); },
+                                       std::chrono::seconds(10), std::chrono::milliseconds(50));
 }
 
 TlsStatusServer::~TlsStatusServer() {

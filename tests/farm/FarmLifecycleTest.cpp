@@ -7,7 +7,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "platform/ProcessLauncher.h"
@@ -167,11 +166,8 @@ TEST(FarmLifecycleTest, FarmStopsItselfWhenItsOwnerIsGone) {
 
     kill(owner, SIGKILL);
     testing::WaitForExit(owner);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!NothingListensOn(host) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(NothingListensOn(host));
+    EXPECT_TRUE(testing::WaitUntil([&host] { return NothingListensOn(host); },
+                                   std::chrono::seconds(10), std::chrono::milliseconds(50)));
 }
 
 }  // namespace

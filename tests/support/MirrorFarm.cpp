@@ -1,12 +1,9 @@
 #include "tests/support/MirrorFarm.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 #include "norvik/DeploymentSettings.h"
 #include "platform/ProcessLauncher.h"
@@ -239,17 +236,12 @@ bool MirrorFarm::HasRequest(int index, const std::string& line) const {
 
 bool MirrorFarm::HasRequest(int index,
                             const std::function<bool(const std::string&)>& matches) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (;;) {
-        const std::vector<std::string> requests = Requests(index);
-        if (std::any_of(requests.begin(), requests.end(), matches)) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return WaitUntil(
+        [&] {
+            const std::vector<std::string> requests = Requests(index);
+            return std::any_of(requests.begin(), requests.end(), matches);
+        },
+        std::chrono::seconds(3), std::chrono::milliseconds(20));
 }
 
 std::string MirrorFarm::CaPath() {
