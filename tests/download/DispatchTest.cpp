@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -282,10 +280,7 @@ TEST(RepairDataTest, RepairComesFromAMirrorOtherThanTheOneThatFirstCoveredTheBlo
 
 TEST(CheckHashTest, OneCheckStartsARepairForEveryBadBlock) {
     constexpr std::uint32_t kMiB = 1048576;
-    std::string file(6 * kMiB + 100, '\0');
-    std::mt19937 generator(6);
-    std::generate(file.begin(), file.end(),
-                  [&generator] { return static_cast<char>(generator()); });
+    const std::string file = testing::PseudoRandomBytes(6 * kMiB + 100);
     TableDownloader downloader;
     downloader.Progress(6 * kMiB + 100, 6 * kMiB + 100);
     downloader.Add(E_Status_Succeed, kMirrorA, 0, 6 * kMiB + 100, 6 * kMiB + 99, 900);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,15 +17,6 @@ using testing::PathExists;
 using testing::TemporaryFolder;
 using testing::WriteTextFile;
 
-std::string RandomText(std::size_t length) {
-    std::mt19937 generator(static_cast<std::uint32_t>(length));
-    std::string text(length, '\0');
-    for (char& c : text) {
-        c = static_cast<char>(generator());
-    }
-    return text;
-}
-
 std::string UpperMd5(const std::string& bytes) {
     return Md5UpperHex(Md5OfBuffer(bytes.data(), bytes.size()));
 }
@@ -37,7 +27,7 @@ TEST(ManifestWriterTest, WritesSizeNameMirrorsAndOneDigestPerMebibyteBlock) {
                                               "https://127.0.0.3/download/Setup 1.exe"};
     for (const std::size_t size :
          {std::size_t{0}, kManifestBlockSize * 2, kManifestBlockSize * 2 + 5}) {
-        const std::string content = RandomText(size);
+        const std::string content = testing::PseudoRandomBytes(size);
         WriteTextFile(folder / "Setup 1.exe", content);
         ASSERT_TRUE(WriteDownloadManifest(ToWide(folder / "Setup 1.exe"), mirrors,
                                           ToWide(folder / "setup.cfg")));

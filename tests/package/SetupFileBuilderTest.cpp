@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <random>
 
 #include "download/Md5.h"
 #include "download/XMLParse.h"
@@ -104,12 +103,7 @@ TEST_F(PackagerProgramTest, FillsLeftOutTextsFromTheProfileAndWritesTheManifest)
     const std::string mirror2 = "https://127.0.0.3/download/setup64.exe";
     MakeProductFolder(product);
     // Incompressible, so that the setup file spans more than one manifest block.
-    std::mt19937 random(11);
-    std::string noise(1536 * 1024, '\0');
-    for (char& byte : noise) {
-        byte = static_cast<char>(random());
-    }
-    testing::WriteTextFile(product + "/media.bin", noise);
+    testing::WritePseudoRandomFile(product + "/media.bin", 1536 * 1024);
     testing::WriteTextFile(folder_ / "uninstall.exe", "uninstaller");
     ASSERT_EQ(RunTool({"--product", product, "--uninstaller", folder_ / "uninstall.exe", "--output",
                        package, "--x64", "--publisher", "Someone Else", "--manifest", manifest,
