@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include "platform/ProcessLauncher.h"
+#include "tests/support/TcpConnect.h"
 #include "tests/support/Waiting.h"
 
 namespace norvik::testing {
@@ -47,14 +48,11 @@ int ListenOnLoopback(int& port) {
 }
 
 bool CanConnect(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(port);
-    const bool connected =
-        fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    if (fd >= 0) {
-        close(fd);
+    const int connection = ConnectTo("127.0.0.1", port);
+    if (connection >= 0) {
+        close(connection);
     }
-    return connected;
+    return connection >= 0;
 }
 
 }  // namespace

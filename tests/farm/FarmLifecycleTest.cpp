@@ -12,6 +12,7 @@
 #include "platform/ProcessLauncher.h"
 #include "tests/farm/FarmProbe.h"
 #include "tests/support/MirrorFarm.h"
+#include "tests/support/TcpConnect.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Waiting.h"
 
