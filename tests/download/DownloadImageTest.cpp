@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/download/DownloadTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace norvik {
 namespace {
 
+using testing::BlockDigests;
+using testing::UpperMd5;
+
 constexpr std::uint32_t kMiB = DownloadImage::kBlockSize;
 constexpr std::uint32_t kChunk = 16384;
-
-std::string UpperMd5(const std::string& bytes) {
-    return Md5UpperHex(Md5OfBuffer(bytes.data(), bytes.size()));
-}
 
 // The check as the download's rules state it: the whole digest first, then every listed block
 // in order; the blocks to repair, none when it passes.
@@ -44,14 +44,6 @@ std::vector<ByteRange> ReferenceBadBlocks(const std::string& image, const std::s
         break;
     }
     return bad;
-}
-
-std::vector<std::string> BlockDigests(const std::string& file) {
-    std::vector<std::string> digests;
-    for (std::size_t offset = 0; offset < file.size(); offset += kMiB) {
-        digests.push_back(UpperMd5(file.substr(offset, kMiB)));
-    }
-    return digests;
 }
 
 // Digests every block the write completed, as a transfer thread does after its write.

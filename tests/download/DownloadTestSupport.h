@@ -14,11 +14,33 @@
 #include <vector>
 
 #include "app/InstallLog.h"
+#include "download/DownloadImage.h"
 #include "download/DownloaderCurl.h"
+#include "download/Md5.h"
+#include "download/MirrorUrl.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace norvik::testing {
+
+// A CDN URL on loopback whatever the build's markers are: the marker sits in the path.
+inline std::string LoopbackCdnUrl(const std::string& hostAndPort) {
+    return "http://" + hostAndPort + "/download/" + CdnMarkers().front() + "/setup.exe";
+}
+
+// The MD5 digest of the bytes in upper-case hex, as manifests list it.
+inline std::string UpperMd5(const std::string& bytes) {
+    return Md5UpperHex(Md5OfBuffer(bytes.data(), bytes.size()));
+}
+
+// UpperMd5 of every 1 MiB block of the file in order, the last one possibly shorter.
+inline std::vector<std::string> BlockDigests(const std::string& file) {
+    std::vector<std::string> digests;
+    for (std::size_t offset = 0; offset < file.size(); offset += DownloadImage::kBlockSize) {
+        digests.push_back(UpperMd5(file.substr(offset, DownloadImage::kBlockSize)));
+    }
+    return digests;
+}
 
 // Records a downloader's notifications: every one but progress, which is only counted.
 class NotificationLog {

@@ -5,21 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "download/Md5.h"
 #include "download/XMLParse.h"
 #include "platform/TextCodec.h"
+#include "tests/download/DownloadTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace norvik {
 namespace {
 
+using testing::BlockDigests;
 using testing::PathExists;
 using testing::TemporaryFolder;
+using testing::UpperMd5;
 using testing::WriteTextFile;
-
-std::string UpperMd5(const std::string& bytes) {
-    return Md5UpperHex(Md5OfBuffer(bytes.data(), bytes.size()));
-}
 
 TEST(ManifestWriterTest, WritesSizeNameMirrorsAndOneDigestPerMebibyteBlock) {
     TemporaryFolder folder;
@@ -48,11 +46,10 @@ TEST(ManifestWriterTest, WritesSizeNameMirrorsAndOneDigestPerMebibyteBlock) {
             << size;
         EXPECT_TRUE(manifest.GetString("download.hash.item_0.value", text) &&
                     text == UpperMd5(content));
+        const std::vector<std::string> digests = BlockDigests(content);
         for (std::size_t k = 0; k < blocks; ++k) {
             const std::string key = "download.hash.item_" + std::to_string(k + 1) + ".value";
-            EXPECT_TRUE(manifest.GetString(key, text) &&
-                        text ==
-                            UpperMd5(content.substr(k * kManifestBlockSize, kManifestBlockSize)))
+            EXPECT_TRUE(manifest.GetString(key, text) && text == digests.at(k))
                 << size << " block " << k;
         }
     }

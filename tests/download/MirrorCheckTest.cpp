@@ -12,12 +12,8 @@ namespace {
 
 using testing::FakePinger;
 using testing::LogCapture;
+using testing::LoopbackCdnUrl;
 using testing::RecordingDownloader;
-
-// A CDN URL on loopback whatever the build's markers are: the marker sits in the path.
-std::string LoopbackCdnUrl(const std::string& hostAndPort) {
-    return "http://" + hostAndPort + "/download/" + CdnMarkers().front() + "/setup.exe";
-}
 
 TEST(GetBestUrlTest, PicksTheFastestLiveItemAwayFromTheAvoidedMirror) {
     const std::string a = "http://127.0.0.2/download/setup.exe";
