@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,7 +19,6 @@
 namespace norvik {
 namespace {
 
-using testing::FakePinger;
 using testing::LogCapture;
 using testing::MirrorFarm;
 using testing::MirrorSettings;
@@ -51,22 +49,23 @@ class DownloadFarmTest : public ::testing::Test {
         content_ = testing::WritePseudoRandomFile(folder_ / "setup.exe", size);
     }
     // Starts a download of the served file from the URLs (mirror i answering pings in
-    // pingTimes[i] ms) into target, and waits until it has ended.
-    void Download(const std::vector<std::string>& urls, const std::vector<int>& pingTimes,
-                  const std::string& target = "") {
+    // pingTimes[i] ms) into target.
+    void StartDownload(const std::vector<std::string>& urls, const std::vector<int>& pingTimes,
+                       const std::string& target = "") {
         target_ = target.empty() ? folder_ / "download.exe" : target;
         ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"), urls,
                                           ToWide(folder_ / "setup.cfg")));
         manifest_ = ReadTextFile(folder_ / "setup.cfg");
-        std::map<std::string, std::int32_t> times;
-        for (std::size_t i = 0; i < pingTimes.size(); ++i) {
-            times[farm_.Host(static_cast<int>(i))] = pingTimes[i];
-        }
         downloader_ = std::make_unique<DownloaderCurl>();
-        downloader_->SetPinger(std::make_shared<FakePinger>(times));
+        downloader_->SetPinger(testing::FarmPinger(farm_, pingTimes));
         downloader_->SetCallback(notifications_.Callback());
         ASSERT_EQ(downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(), target_),
                   S_OK);
+    }
+    // StartDownload, then waits until the download has ended.
+    void Download(const std::vector<std::string>& urls, const std::vector<int>& pingTimes,
+                  const std::string& target = "") {
+        ASSERT_NO_FATAL_FAILURE(StartDownload(urls, pingTimes, target));
         ASSERT_TRUE(notifications_.WaitForEnd(kEndWaitSeconds));
         while (downloader_->IsDownloading()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -308,17 +307,7 @@ TEST_F(DownloadFarmTest, StopMidDownloadEndsEveryTransferWithoutAReport) {
     // A sanitizer's runtime starts a helper thread with the first thread of the process.
     std::thread([] {}).join();
     const int threadsBefore = ThreadCount();
-    ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"),
-                                      {farm_.HttpUrl(0), farm_.HttpsUrl(1)},
-                                      ToWide(folder_ / "setup.cfg")));
-    manifest_ = ReadTextFile(folder_ / "setup.cfg");
-    downloader_ = std::make_unique<DownloaderCurl>();
-    downloader_->SetPinger(std::make_shared<FakePinger>(
-        std::map<std::string, std::int32_t>{{farm_.Host(0), 10}, {farm_.Host(1), 20}}));
-    downloader_->SetCallback(notifications_.Callback());
-    ASSERT_EQ(downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(),
-                                                folder_ / "download.exe"),
-              S_OK);
+    ASSERT_NO_FATAL_FAILURE(StartDownload({farm_.HttpUrl(0), farm_.HttpsUrl(1)}, {10, 20}));
     ASSERT_TRUE(testing::WaitUntil([this] { return notifications_.Count(NotifyProgress) >= 4; },
                                    std::chrono::seconds(kEndWaitSeconds),
                                    std::chrono::milliseconds(10)))

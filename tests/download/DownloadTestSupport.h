@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -19,6 +20,7 @@
 #include "download/Md5.h"
 #include "download/MirrorUrl.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MirrorFarm.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace norvik::testing {
@@ -124,6 +126,18 @@ class FakePinger : public IPinger {
     mutable std::mutex mutex_;
     std::vector<std::string> pinged_;
 };
+
+// A FakePinger for which mirror i of the farm answers in times[i] ms; -1: no answer.
+inline std::shared_ptr<FakePinger> FarmPinger(const MirrorFarm& farm,
+                                              const std::vector<int>& times) {
+    std::map<std::string, std::int32_t> byHost;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        if (times[i] >= 0) {
+            byHost[farm.Host(static_cast<int>(i))] = times[i];
+        }
+    }
+    return std::make_shared<FakePinger>(byHost);
+}
 
 // A downloader whose BeginDownload records the manifest instead of downloading, and whose
 // notifications are recorded; lets tests fill the item table.
