@@ -117,17 +117,16 @@ TEST(CheckDownloadTest, SilentOrOddMirrorsAreLeftOutButKeptInTheCheckedList) {
 TEST(CheckDownloadTest, ManifestWithoutMirrorsFailsTheDownloadWithCheckUrlError) {
     LogCapture log;
     DownloaderCurl downloader;
-    std::vector<std::tuple<int, int, int>> notifications;  // ParseConfig runs on this thread
-    downloader.SetCallback([&notifications](int kind, int a, int b) {
-        notifications.emplace_back(kind, a, b);
-        return 1;
-    });
+    testing::NotificationLog notifications;
+    downloader.SetCallback(notifications.Callback());
     const std::string text =
         "<download size=\"5\" version=\"1\"><url size=\"0\"/><hash size=\"0\"/></download>";
     EXPECT_EQ(downloader.ParseConfig(text.c_str(), text.size()), E_FAIL);
     EXPECT_EQ(downloader.GetErrorCode(), DownloadCheckUrlError);
     EXPECT_EQ(downloader.GetState(), DownloadFailed);
-    EXPECT_EQ(notifications, (std::vector<std::tuple<int, int, int>>{{NotifyFailed, 0, 0}}));
+    EXPECT_EQ(notifications.Events(),
+              (std::vector<std::tuple<int, int, int>>{{NotifyFailed, 0, 0}}));
+    EXPECT_EQ(notifications.Count(NotifyProgress), 0);
     EXPECT_EQ(log.Count("Error : BeginDownload (CheckDownload(siItem) != S_OK).\n"), 1);
 }
 
