@@ -37,9 +37,7 @@ TEST(SetupFileBuilderTest, LaysOutStubHeaderArchiveAndUninstaller) {
     testing::MakePackage(product, uninstaller, package);
 
     const Bytes bytes = ReadBytes(package);
-    std::int32_t headerOffset = 0;
-    std::memcpy(&headerOffset, bytes.data() + kHeaderOffsetPosition, sizeof headerOffset);
-    EXPECT_EQ(headerOffset, kStubSize);
+    EXPECT_EQ(testing::HeaderOffsetOf(bytes), kStubSize);
     SetupFileHeader header;
     ASSERT_EQ(ReadSetupFileHeader(ToWide(package).c_str(), header), S_OK);
     EXPECT_EQ(std::string(header.signature, 8), "QVsealMM");
