@@ -3,10 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
-#include <algorithm>
-#include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "tests/support/MirrorFarm.h"

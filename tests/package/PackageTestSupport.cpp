@@ -7,9 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
-#include "app/InstallLog.h"
 #include "package/SevenZipConsole.h"
 #include "platform/ProgramOutput.h"
 #include "tests/support/TemporaryFolder.h"
