@@ -21,9 +21,9 @@ namespace {
 using testing::CountInRow;
 using testing::FilledPicture;
 using testing::InkBounds;
+using testing::kWhite;
 using testing::TestDialog;
 
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr int kButtonId = 1614;
 
 // One button (20, 30, 120, 60) hosted by a dialog without a window, routed as a host routes.

@@ -13,8 +13,7 @@ namespace {
 
 using testing::FilledPicture;
 using testing::InkBounds;
-
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
+using testing::kWhite;
 
 // A 3 × 2 source whose middle column holds the key colour.
 std::unique_ptr<PixelSurface> KeyedSource(std::uint32_t key) {

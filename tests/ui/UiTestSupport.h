@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -12,6 +13,11 @@
 #include "ui/HostedControls.h"
 
 namespace norvik::testing {
+
+// The white of pictures tests draw into, and the skinned message box's title and bottom bands.
+inline constexpr std::uint32_t kWhite = 0x00FFFFFF;
+inline constexpr std::uint32_t kTitleBand = 0x004A47B5;
+inline constexpr std::uint32_t kBottomBand = 0x00F7FBFD;
 
 // Installs a headless window system as the process's one (each test is its own process).
 HeadlessWindowSystem& InstallHeadlessWindows(int dpi = 96);
