@@ -198,13 +198,8 @@ TEST(CheckButtonCtrlExTest, BoxAndTextHaveTheirOwnRectangles) {
     EXPECT_EQ(CountInRow(*drawn, 13, 44, 58, 0x00102030u), 14);
     EXPECT_EQ(drawn->Pixel(44, 12), kWhite);
     // Text only between x 64 and 164.
-    auto text = FilledPicture(240, 80, kWhite);
-    {
-        DrawContext dc(*text);
-        box.SetUseBitmaps(false);
-        box.Draw(&dc);
-    }
-    const PixelRect ink = InkBounds(*text, kWhite);
+    box.SetUseBitmaps(false);
+    const PixelRect ink = InkBounds(*Drawn(box), kWhite);
     EXPECT_GE(ink.left, 64);
     EXPECT_LE(ink.right, 164);
 }
