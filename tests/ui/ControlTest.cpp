@@ -291,13 +291,7 @@ TEST(ProcessCtrlTest, SetPosDrawsOnTheOwnersWindowAtOnce) {
 TEST(StaticCtrlTest, EditControlTextIsCentredVerticallyInItsRectangle) {
     TestDialog dialog(300, 200, 3);
     const TextFont font(L"微软雅黑", -14);
-    auto probe = FilledPicture(10, 10, kWhite);
-    int lineHeight = 0;
-    {
-        DrawContext dc(*probe);
-        PixelRect rect{0, 0, 100, 10};
-        lineHeight = dc.DrawText(L"Alpha", rect, DT_SINGLELINE | DT_CALCRECT, &font, 0);
-    }
+    const int lineHeight = testing::LineHeight(font);
     // Two one-word lines in a rectangle four lines high.
     const int top = 5;
     PixelRect inks[2];
