@@ -1,14 +1,14 @@
 // Runs the real program the way a user starts it and reads back its install log.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/ProcessLauncher.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Waiting.h"
 
 namespace norvik {
 namespace {
@@ -17,20 +17,10 @@ using testing::ReadTextFile;
 using testing::TemporaryFolder;
 using testing::WriteTextFile;
 
+// Runs the setup with this process's environment (the test's HOME and XDG folders).
 int RunSetup(const std::vector<std::string>& arguments) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>(NORVIK_SETUP_BINARY)};
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(NORVIK_SETUP_BINARY, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const pid_t pid = StartProgram(NORVIK_SETUP_BINARY, arguments, "", false);
+    return pid > 0 ? testing::WaitForExit(pid) : -1;
 }
 
 // The log without its time stamps, so lines can be compared exactly.

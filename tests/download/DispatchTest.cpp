@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "download/Md5.h"
-#include "download/MirrorUrl.h"
 #include "tests/download/DownloadTestSupport.h"
 
 namespace norvik {
@@ -79,12 +75,7 @@ class TableDownloader : public DownloaderCurl {
     // Checks an image holding `arrived` against the digests of `file`.
     int Check(const std::string& arrived, const std::string& file) {
         std::lock_guard<std::mutex> lock(DownloadLock());
-        std::vector<std::string> blocks;
-        for (std::size_t offset = 0; offset < file.size(); offset += 1048576) {
-            const std::string block = file.substr(offset, 1048576);
-            blocks.push_back(Md5UpperHex(Md5OfBuffer(block.data(), block.size())));
-        }
-        SetBlockDigests(Md5UpperHex(Md5OfBuffer(file.data(), file.size())), blocks);
+        SetBlockDigests(testing::UpperMd5(file), testing::BlockDigests(file));
         Image().Allocate(static_cast<std::uint32_t>(arrived.size()));
         Image().Write(0, arrived.data(), static_cast<std::uint32_t>(arrived.size()));
         return CheckHash();
@@ -130,7 +121,7 @@ TEST(DispatchPassTest, FailedTransferWithItsRangeCompleteIsOnlyMarkedDone) {
 }
 
 TEST(DispatchPassTest, FailedTransferWithNoOtherMirrorFallsBackToTheCdnOrEndsTheDownload) {
-    const std::string cdnUrl = "http://127.0.0.9/download/" + CdnMarkers().front() + "/setup.exe";
+    const std::string cdnUrl = testing::LoopbackCdnUrl("127.0.0.9");
     struct Case {
         std::string cdn;
         bool handedOn;
@@ -164,7 +155,7 @@ TEST(DispatchPassTest, FailedTransferWithNoOtherMirrorFallsBackToTheCdnOrEndsThe
 }
 
 TEST(DispatchPassTest, SilentTransferMovesAfterSixSecondsUnlessNinetyPercentAreIn) {
-    const std::string cdnUrl = "http://127.0.0.9/download/" + CdnMarkers().front() + "/setup.exe";
+    const std::string cdnUrl = testing::LoopbackCdnUrl("127.0.0.9");
     struct Case {
         const char* name;
         std::uint32_t downloaded;  // of 10000
@@ -247,7 +238,7 @@ TEST(DispatchPassTest, NothingLeftToRunEndsTheDownload) {
 }
 
 TEST(RepairDataTest, RepairComesFromAMirrorOtherThanTheOneThatFirstCoveredTheBlock) {
-    const std::string cdnUrl = "http://127.0.0.9/download/" + CdnMarkers().front() + "/setup.exe";
+    const std::string cdnUrl = testing::LoopbackCdnUrl("127.0.0.9");
     constexpr std::uint32_t kMiB = 1048576;
     LogCapture log;
     TableDownloader downloader;
@@ -282,10 +273,7 @@ TEST(RepairDataTest, RepairComesFromAMirrorOtherThanTheOneThatFirstCoveredTheBlo
 
 TEST(CheckHashTest, OneCheckStartsARepairForEveryBadBlock) {
     constexpr std::uint32_t kMiB = 1048576;
-    std::string file(6 * kMiB + 100, '\0');
-    std::mt19937 generator(6);
-    std::generate(file.begin(), file.end(),
-                  [&generator] { return static_cast<char>(generator()); });
+    const std::string file = testing::PseudoRandomBytes(6 * kMiB + 100);
     TableDownloader downloader;
     downloader.Progress(6 * kMiB + 100, 6 * kMiB + 100);
     downloader.Add(E_Status_Succeed, kMirrorA, 0, 6 * kMiB + 100, 6 * kMiB + 99, 900);

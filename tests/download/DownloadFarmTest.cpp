@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,11 +14,11 @@
 #include "tests/download/DownloadTestSupport.h"
 #include "tests/support/MirrorFarm.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Waiting.h"
 
 namespace norvik {
 namespace {
 
-using testing::FakePinger;
 using testing::LogCapture;
 using testing::MirrorFarm;
 using testing::MirrorSettings;
@@ -50,22 +49,23 @@ class DownloadFarmTest : public ::testing::Test {
         content_ = testing::WritePseudoRandomFile(folder_ / "setup.exe", size);
     }
     // Starts a download of the served file from the URLs (mirror i answering pings in
-    // pingTimes[i] ms) into target, and waits until it has ended.
-    void Download(const std::vector<std::string>& urls, const std::vector<int>& pingTimes,
-                  const std::string& target = "") {
+    // pingTimes[i] ms) into target.
+    void StartDownload(const std::vector<std::string>& urls, const std::vector<int>& pingTimes,
+                       const std::string& target = "") {
         target_ = target.empty() ? folder_ / "download.exe" : target;
         ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"), urls,
                                           ToWide(folder_ / "setup.cfg")));
         manifest_ = ReadTextFile(folder_ / "setup.cfg");
-        std::map<std::string, std::int32_t> times;
-        for (std::size_t i = 0; i < pingTimes.size(); ++i) {
-            times[farm_.Host(static_cast<int>(i))] = pingTimes[i];
-        }
         downloader_ = std::make_unique<DownloaderCurl>();
-        downloader_->SetPinger(std::make_shared<FakePinger>(times));
+        downloader_->SetPinger(testing::FarmPinger(farm_, pingTimes));
         downloader_->SetCallback(notifications_.Callback());
         ASSERT_EQ(downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(), target_),
                   S_OK);
+    }
+    // StartDownload, then waits until the download has ended.
+    void Download(const std::vector<std::string>& urls, const std::vector<int>& pingTimes,
+                  const std::string& target = "") {
+        ASSERT_NO_FATAL_FAILURE(StartDownload(urls, pingTimes, target));
         ASSERT_TRUE(notifications_.WaitForEnd(kEndWaitSeconds));
         while (downloader_->IsDownloading()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -81,10 +81,6 @@ class DownloadFarmTest : public ::testing::Test {
         EXPECT_EQ(notifications_.Count(NotifyFinished), 1);
         EXPECT_EQ(notifications_.Count(NotifyFailed), 0);
         EXPECT_TRUE(ReadTextFile(target_) == content_) << "the downloaded file differs";
-    }
-    // Whether the mirror logs the request line within 3 s (a server may log after answering).
-    bool Logged(int mirror, const std::string& line) const {
-        return farm_.HasRequest(mirror, line);
     }
 
     testing::TemporaryFolder folder_;
@@ -120,7 +116,7 @@ TEST_F(DownloadFarmTest, ThreeMirrorsShareTheFileInSixRangesRoundRobin) {
         EXPECT_EQ(item.status, E_Status_Succeed) << id;
         EXPECT_EQ(item.transfer, nullptr) << id;
         const std::string scheme = id % 3 == 1 ? "https" : "http";
-        EXPECT_TRUE(Logged(
+        EXPECT_TRUE(farm_.HasRequest(
             id % 3, scheme + " GET /download/setup.exe bytes=" + std::to_string(ranges[id].first) +
                         "-" + std::to_string(ranges[id].second) + " 206 " +
                         std::to_string(ranges[id].second - ranges[id].first + 1)))
@@ -258,10 +254,10 @@ TEST_F(DownloadFarmTest, RedirectedRangesAreFollowed) {
 
     ExpectFinishedWithTheExactFile();
     const std::uint32_t half = (kMiB + 3) / 2;
-    EXPECT_TRUE(
-        Logged(1, "http GET /download/setup.exe bytes=0-" + std::to_string(half - 1) + " 302 0"));
-    EXPECT_TRUE(Logged(0, "https GET /download/setup.exe bytes=0-" + std::to_string(half - 1) +
-                              " 206 " + std::to_string(half)));
+    EXPECT_TRUE(farm_.HasRequest(
+        1, "http GET /download/setup.exe bytes=0-" + std::to_string(half - 1) + " 302 0"));
+    EXPECT_TRUE(farm_.HasRequest(0, "https GET /download/setup.exe bytes=0-" +
+                                        std::to_string(half - 1) + " 206 " + std::to_string(half)));
 }
 
 TEST_F(DownloadFarmTest, OnlyDeliveringMirrorDyingFailsTheDownloadOnce) {
@@ -311,22 +307,11 @@ TEST_F(DownloadFarmTest, StopMidDownloadEndsEveryTransferWithoutAReport) {
     // A sanitizer's runtime starts a helper thread with the first thread of the process.
     std::thread([] {}).join();
     const int threadsBefore = ThreadCount();
-    ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"),
-                                      {farm_.HttpUrl(0), farm_.HttpsUrl(1)},
-                                      ToWide(folder_ / "setup.cfg")));
-    manifest_ = ReadTextFile(folder_ / "setup.cfg");
-    downloader_ = std::make_unique<DownloaderCurl>();
-    downloader_->SetPinger(std::make_shared<FakePinger>(
-        std::map<std::string, std::int32_t>{{farm_.Host(0), 10}, {farm_.Host(1), 20}}));
-    downloader_->SetCallback(notifications_.Callback());
-    ASSERT_EQ(downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(),
-                                                folder_ / "download.exe"),
-              S_OK);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kEndWaitSeconds);
-    while (notifications_.Count(NotifyProgress) < 4) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the download never got going";
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ASSERT_NO_FATAL_FAILURE(StartDownload({farm_.HttpUrl(0), farm_.HttpsUrl(1)}, {10, 20}));
+    ASSERT_TRUE(testing::WaitUntil([this] { return notifications_.Count(NotifyProgress) >= 4; },
+                                   std::chrono::seconds(kEndWaitSeconds),
+                                   std::chrono::milliseconds(10)))
+        << "the download never got going";
 
     EXPECT_EQ(downloader_->Stop(), S_OK);
     EXPECT_FALSE(downloader_->IsDownloading());

@@ -3,28 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/download/DownloadTestSupport.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace norvik {
 namespace {
 
+using testing::BlockDigests;
+using testing::UpperMd5;
+
 constexpr std::uint32_t kMiB = kManifestBlockSize;
 constexpr std::uint32_t kChunk = 16384;
-
-std::string UpperMd5(const std::string& bytes) {
-    return Md5UpperHex(Md5OfBuffer(bytes.data(), bytes.size()));
-}
-
-std::string RandomBytes(std::size_t size) {
-    std::mt19937 generator(static_cast<std::uint32_t>(size));
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(generator());
-    }
-    return bytes;
-}
 
 // The check as the download's rules state it: the whole digest first, then every listed block
 // in order; the blocks to repair, none when it passes.
@@ -52,14 +44,6 @@ std::vector<ByteRange> ReferenceBadBlocks(const std::string& image, const std::s
         break;
     }
     return bad;
-}
-
-std::vector<std::string> BlockDigests(const std::string& file) {
-    std::vector<std::string> digests;
-    for (std::size_t offset = 0; offset < file.size(); offset += kMiB) {
-        digests.push_back(UpperMd5(file.substr(offset, kMiB)));
-    }
-    return digests;
 }
 
 // Digests every block the write completed, as a transfer thread does after its write.
@@ -177,7 +161,7 @@ TEST(DownloadImageTest, DigestsTakenAsBlocksCompleteGiveTheResultOfTheFullCheck)
     };
     for (const CheckCase& test : cases) {
         SCOPED_TRACE(test.name);
-        const std::string file = RandomBytes(test.size);
+        const std::string file = testing::PseudoRandomBytes(test.size);
         std::string arrived = file;
         for (const std::size_t at : test.flipped) {
             arrived[at] = static_cast<char>(~arrived[at]);
@@ -206,7 +190,7 @@ TEST(DownloadImageTest, DigestsTakenAsBlocksCompleteGiveTheResultOfTheFullCheck)
 }
 
 TEST(DownloadImageTest, BytesWrittenAgainAfterTheirBlockWasDigestedAreCheckedAgain) {
-    const std::string file = RandomBytes(3 * kMiB);
+    const std::string file = testing::PseudoRandomBytes(3 * kMiB);
     const std::string whole = UpperMd5(file);
     const std::vector<std::string> blocks = BlockDigests(file);
     DownloadImage image;
@@ -215,7 +199,7 @@ TEST(DownloadImageTest, BytesWrittenAgainAfterTheirBlockWasDigestedAreCheckedAga
     ASSERT_TRUE(image.FindBadBlocks(whole, blocks).empty());
 
     // An overlapping transfer writes other bytes over a digested block.
-    const std::string other = RandomBytes(100);
+    const std::string other = testing::PseudoRandomBytes(100);
     image.Write(kMiB + 500, other.data(), 100);
     DigestCompleted(image, kMiB + 500, 100);
     std::string arrived = file;
@@ -229,7 +213,7 @@ TEST(DownloadImageTest, BytesWrittenAgainAfterTheirBlockWasDigestedAreCheckedAga
 }
 
 TEST(DownloadImageTest, OnlyCompleteBlocksAreClaimedAndAClaimHoldsOffWritesAndTheBytes) {
-    const std::string file = RandomBytes(2 * kMiB + 10);
+    const std::string file = testing::PseudoRandomBytes(2 * kMiB + 10);
     DownloadImage image;
     ASSERT_TRUE(image.Allocate(2 * kMiB + 10));
 

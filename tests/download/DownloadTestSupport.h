@@ -4,21 +4,43 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
-#include <fstream>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "app/InstallLog.h"
+#include "download/DownloadCfg.h"
 #include "download/DownloaderCurl.h"
+#include "download/Md5.h"
+#include "download/MirrorUrl.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MirrorFarm.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace norvik::testing {
+
+// A CDN URL on loopback whatever the build's markers are: the marker sits in the path.
+inline std::string LoopbackCdnUrl(const std::string& hostAndPort) {
+    return "http://" + hostAndPort + "/download/" + CdnMarkers().front() + "/setup.exe";
+}
+
+// The MD5 digest of the bytes in upper-case hex, as manifests list it.
+inline std::string UpperMd5(const std::string& bytes) {
+    return Md5UpperHex(Md5OfBuffer(bytes.data(), bytes.size()));
+}
+
+// UpperMd5 of every 1 MiB block of the file in order, the last one possibly shorter.
+inline std::vector<std::string> BlockDigests(const std::string& file) {
+    std::vector<std::string> digests;
+    for (std::size_t offset = 0; offset < file.size(); offset += kManifestBlockSize) {
+        digests.push_back(UpperMd5(file.substr(offset, kManifestBlockSize)));
+    }
+    return digests;
+}
 
 // Records a downloader's notifications: every one but progress, which is only counted.
 class NotificationLog {
@@ -102,6 +124,18 @@ class FakePinger : public IPinger {
     mutable std::mutex mutex_;
     std::vector<std::string> pinged_;
 };
+
+// A FakePinger for which mirror i of the farm answers in times[i] ms; -1: no answer.
+inline std::shared_ptr<FakePinger> FarmPinger(const MirrorFarm& farm,
+                                              const std::vector<int>& times) {
+    std::map<std::string, std::int32_t> byHost;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        if (times[i] >= 0) {
+            byHost[farm.Host(static_cast<int>(i))] = times[i];
+        }
+    }
+    return std::make_shared<FakePinger>(byHost);
+}
 
 // A downloader whose BeginDownload records the manifest instead of downloading, and whose
 // notifications are recorded; lets tests fill the item table.

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 #include <chrono>
 
 #include "platform/ProcessLauncher.h"
+#include "tests/support/TcpConnect.h"
+#include "tests/support/Waiting.h"
 
 namespace norvik::testing {
 namespace {
@@ -47,14 +48,11 @@ int ListenOnLoopback(int& port) {
 }
 
 bool CanConnect(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(port);
-    const bool connected =
-        fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    if (fd >= 0) {
-        close(fd);
+    const int connection = ConnectTo("127.0.0.1", port);
+    if (connection >= 0) {
+        close(connection);
     }
-    return connected;
+    return connection >= 0;
 }
 
 }  // namespace
@@ -153,15 +151,6 @@ void CaptureServer::Answer(int connection) {
     send(connection, reply_.data(), reply_.size(), MSG_NOSIGNAL);
 }
 
-int RunToEnd(const std::string& program, const std::vector<std::string>& arguments) {
-    const pid_t pid = StartProgram(program, arguments, "", false);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 int FreeLoopbackPort() {
     int port = 0;
     const int fd = ListenOnLoopback(port);
@@ -177,19 +166,14 @@ TlsStatusServer::TlsStatusServer(const std::string& certificate, const std::stri
                         {"s_server", "-quiet", "-www", "-accept",
                          "127.0.0.1:" + std::to_string(port_), "-cert", certificate, "-key", key},
                         "", false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (pid_ > 0 && !listening_ && std::chrono::steady_clock::now() < deadline) {
-        listening_ = CanConnect(port_);
-        if (!listening_) {
-            usleep(50000);
-        }
-    }
+    listening_ = pid_ > 0 && WaitUntil([this] { return CanConnect(port_); },
+                                       std::chrono::seconds(10), std::chrono::milliseconds(50));
 }
 
 TlsStatusServer::~TlsStatusServer() {
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        WaitForExit(pid_);
     }
 }
 

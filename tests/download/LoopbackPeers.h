@@ -47,9 +47,6 @@ class CaptureServer {
     std::thread thread_;
 };
 
-// Runs a program to its end; its exit status, or -1 when it could not run.
-int RunToEnd(const std::string& program, const std::vector<std::string>& arguments);
-
 // A free TCP port on 127.0.0.1 at the time of asking.
 int FreeLoopbackPort();
 

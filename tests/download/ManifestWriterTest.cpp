@@ -2,34 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
-#include "download/Md5.h"
 #include "download/XMLParse.h"
 #include "platform/TextCodec.h"
+#include "tests/download/DownloadTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace norvik {
 namespace {
 
+using testing::BlockDigests;
 using testing::PathExists;
 using testing::TemporaryFolder;
+using testing::UpperMd5;
 using testing::WriteTextFile;
-
-std::string RandomText(std::size_t length) {
-    std::mt19937 generator(static_cast<std::uint32_t>(length));
-    std::string text(length, '\0');
-    for (char& c : text) {
-        c = static_cast<char>(generator());
-    }
-    return text;
-}
-
-std::string UpperMd5(const std::string& bytes) {
-    return Md5UpperHex(Md5OfBuffer(bytes.data(), bytes.size()));
-}
 
 TEST(ManifestWriterTest, WritesSizeNameMirrorsAndOneDigestPerMebibyteBlock) {
     TemporaryFolder folder;
@@ -37,7 +25,7 @@ TEST(ManifestWriterTest, WritesSizeNameMirrorsAndOneDigestPerMebibyteBlock) {
                                               "https://127.0.0.3/download/Setup 1.exe"};
     for (const std::size_t size :
          {std::size_t{0}, kManifestBlockSize * 2, kManifestBlockSize * 2 + 5}) {
-        const std::string content = RandomText(size);
+        const std::string content = testing::PseudoRandomBytes(size);
         WriteTextFile(folder / "Setup 1.exe", content);
         ASSERT_TRUE(WriteDownloadManifest(ToWide(folder / "Setup 1.exe"), mirrors,
                                           ToWide(folder / "setup.cfg")));
@@ -58,11 +46,10 @@ TEST(ManifestWriterTest, WritesSizeNameMirrorsAndOneDigestPerMebibyteBlock) {
             << size;
         EXPECT_TRUE(manifest.GetString("download.hash.item_0.value", text) &&
                     text == UpperMd5(content));
+        const std::vector<std::string> digests = BlockDigests(content);
         for (std::size_t k = 0; k < blocks; ++k) {
             const std::string key = "download.hash.item_" + std::to_string(k + 1) + ".value";
-            EXPECT_TRUE(manifest.GetString(key, text) &&
-                        text ==
-                            UpperMd5(content.substr(k * kManifestBlockSize, kManifestBlockSize)))
+            EXPECT_TRUE(manifest.GetString(key, text) && text == digests.at(k))
                 << size << " block " << k;
         }
     }

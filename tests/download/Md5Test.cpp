@@ -4,9 +4,7 @@
 #include <openssl/evp.h>
 
 #include <cstring>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "platform/TextCodec.h"
 #include "tests/support/TemporaryFolder.h"
@@ -20,20 +18,11 @@ std::string LowerHexOf(const std::string& text) {
     return Md5LowerHex(Md5OfBuffer(text.data(), text.size()));
 }
 
-Md5Digest OpensslMd5(const std::vector<std::uint8_t>& data) {
+Md5Digest OpensslMd5(const std::string& data) {
     Md5Digest digest{};
     unsigned int size = 0;
     EVP_Digest(data.data(), data.size(), digest.data(), &size, EVP_md5(), nullptr);
     return digest;
-}
-
-std::vector<std::uint8_t> RandomBytes(std::size_t length, std::uint32_t seed) {
-    std::mt19937 generator(seed);
-    std::vector<std::uint8_t> bytes(length);
-    for (auto& byte : bytes) {
-        byte = static_cast<std::uint8_t>(generator());
-    }
-    return bytes;
 }
 
 TEST(Md5Test, MatchesReferenceVectors) {
@@ -56,8 +45,7 @@ TEST(Md5Test, MatchesReferenceVectors) {
 TEST(Md5Test, AgreesWithOpensslAcrossBlockBoundariesAndChunkings) {
     const std::size_t lengths[] = {0, 1, 55, 56, 63, 64, 65, 1 << 20, (1 << 20) + 1};
     for (std::size_t length : lengths) {
-        const std::vector<std::uint8_t> data =
-            RandomBytes(length, static_cast<std::uint32_t>(length));
+        const std::string data = testing::PseudoRandomBytes(length);
         const Md5Digest expected = OpensslMd5(data);
         EXPECT_EQ(Md5OfBuffer(data.data(), data.size()), expected) << length;
 
@@ -96,8 +84,8 @@ TEST(Md5Test, HexHelpersUseTheirCaseAndRefuseSmallBuffers) {
 
 TEST(Md5Test, FileDigestMatchesBufferAndFailsForMissingOrUnreadablePaths) {
     TemporaryFolder folder;
-    const std::vector<std::uint8_t> data = RandomBytes(3 * (1 << 20) + 17, 7);
-    testing::WriteTextFile(folder / "setup.exe", std::string(data.begin(), data.end()));
+    const std::string data =
+        testing::WritePseudoRandomFile(folder / "setup.exe", 3 * (1 << 20) + 17);
 
     Md5Digest digest{};
     ASSERT_TRUE(Md5OfFile(ToWide(folder / "setup.exe"), digest));

@@ -12,12 +12,8 @@ namespace {
 
 using testing::FakePinger;
 using testing::LogCapture;
+using testing::LoopbackCdnUrl;
 using testing::RecordingDownloader;
-
-// A CDN URL on loopback whatever the build's markers are: the marker sits in the path.
-std::string LoopbackCdnUrl(const std::string& hostAndPort) {
-    return "http://" + hostAndPort + "/download/" + CdnMarkers().front() + "/setup.exe";
-}
 
 TEST(GetBestUrlTest, PicksTheFastestLiveItemAwayFromTheAvoidedMirror) {
     const std::string a = "http://127.0.0.2/download/setup.exe";
@@ -121,17 +117,16 @@ TEST(CheckDownloadTest, SilentOrOddMirrorsAreLeftOutButKeptInTheCheckedList) {
 TEST(CheckDownloadTest, ManifestWithoutMirrorsFailsTheDownloadWithCheckUrlError) {
     LogCapture log;
     DownloaderCurl downloader;
-    std::vector<std::tuple<int, int, int>> notifications;  // ParseConfig runs on this thread
-    downloader.SetCallback([&notifications](int kind, int a, int b) {
-        notifications.emplace_back(kind, a, b);
-        return 1;
-    });
+    testing::NotificationLog notifications;
+    downloader.SetCallback(notifications.Callback());
     const std::string text =
         "<download size=\"5\" version=\"1\"><url size=\"0\"/><hash size=\"0\"/></download>";
     EXPECT_EQ(downloader.ParseConfig(text.c_str(), text.size()), E_FAIL);
     EXPECT_EQ(downloader.GetErrorCode(), DownloadCheckUrlError);
     EXPECT_EQ(downloader.GetState(), DownloadFailed);
-    EXPECT_EQ(notifications, (std::vector<std::tuple<int, int, int>>{{NotifyFailed, 0, 0}}));
+    EXPECT_EQ(notifications.Events(),
+              (std::vector<std::tuple<int, int, int>>{{NotifyFailed, 0, 0}}));
+    EXPECT_EQ(notifications.Count(NotifyProgress), 0);
     EXPECT_EQ(log.Count("Error : BeginDownload (CheckDownload(siItem) != S_OK).\n"), 1);
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +13,7 @@
 namespace norvik {
 namespace {
 
-using testing::FakePinger;
+using testing::FarmPinger;
 using testing::LogCapture;
 using testing::MirrorFarm;
 using testing::MirrorSettings;
@@ -61,16 +60,6 @@ class MirrorChoiceFarmTest : public ::testing::Test {
         }
         return urls;
     }
-    // Every mirror answers pings with the given times (in mirror order); -1: no answer.
-    std::shared_ptr<FakePinger> Pinger(const std::vector<int>& times) const {
-        std::map<std::string, std::int32_t> byHost;
-        for (std::size_t i = 0; i < times.size(); ++i) {
-            if (times[i] >= 0) {
-                byHost[farm_.Host(static_cast<int>(i))] = times[i];
-            }
-        }
-        return std::make_shared<FakePinger>(byHost);
-    }
 
     testing::TemporaryFolder folder_;
     std::string cdnFile_;
@@ -89,7 +78,7 @@ TEST_F(MirrorChoiceFarmTest, SevenGoodMirrorsGiveTheFiveFastestInOrder) {
 
     LogCapture log;
     RecordingDownloader downloader;
-    downloader.SetPinger(Pinger(times));
+    downloader.SetPinger(FarmPinger(farm_, times));
     DownloadCfg manifest = ManifestOf(urls);
     EXPECT_EQ(downloader.CheckDownload(manifest), S_OK);
 
@@ -118,7 +107,7 @@ TEST_F(MirrorChoiceFarmTest, OnlyTheCdnAnsweringLeavesItAloneWithFiveTransfers) 
 
     LogCapture log;
     RecordingDownloader downloader;
-    auto pinger = Pinger({});
+    auto pinger = FarmPinger(farm_, {});
     downloader.SetPinger(pinger);
     DownloadCfg manifest = ManifestOf({CdnUrl(0)});
     EXPECT_EQ(downloader.CheckDownload(manifest), S_OK);
@@ -145,7 +134,7 @@ TEST_F(MirrorChoiceFarmTest, TwoGoodMirrorsGetTheCdnAddedLast) {
 
     LogCapture log;
     RecordingDownloader downloader;
-    downloader.SetPinger(Pinger({30, -1, 20}));
+    downloader.SetPinger(FarmPinger(farm_, {30, -1, 20}));
     DownloadCfg manifest = ManifestOf({farm_.HttpUrl(0), CdnUrl(1), farm_.HttpsUrl(2)});
     EXPECT_EQ(downloader.CheckDownload(manifest), S_OK);
 
@@ -166,7 +155,7 @@ TEST_F(MirrorChoiceFarmTest, WrongLengthFullOrSilentMirrorsAreLeftOutButChecked)
 
     LogCapture log;
     RecordingDownloader downloader;
-    downloader.SetPinger(Pinger({10, 20, 30, 40, -1}));
+    downloader.SetPinger(FarmPinger(farm_, {10, 20, 30, 40, -1}));
     std::vector<std::string> urls;
     for (int i = 0; i < 5; ++i) {
         urls.push_back(farm_.HttpsUrl(i));
@@ -206,7 +195,7 @@ TEST_F(MirrorChoiceFarmTest, FirstCdnWithTheRightLengthBecomesTheFallbackAndLate
 
     LogCapture log;
     RecordingDownloader downloader;
-    auto pinger = Pinger({5, 5, 5, 50});
+    auto pinger = FarmPinger(farm_, {5, 5, 5, 50});
     downloader.SetPinger(pinger);
     DownloadCfg manifest = ManifestOf({CdnUrl(0), CdnUrl(1), CdnUrl(2), farm_.HttpUrl(3)});
     EXPECT_EQ(downloader.CheckDownload(manifest), S_OK);

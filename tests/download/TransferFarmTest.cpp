@@ -8,6 +8,7 @@
 
 #include "download/HttpTransfer.h"
 #include "download/ManifestWriter.h"
+#include "platform/ProgramOutput.h"
 #include "platform/TextCodec.h"
 #include "tests/download/DownloadTestSupport.h"
 #include "tests/download/LoopbackPeers.h"
@@ -60,9 +61,6 @@ class TransferFarmTest : public ::testing::Test {
         options.progressTarget = &received;
         return PerformAndRelease(CreateBlockTransfer(options));
     }
-    bool Logged(int mirror, const std::string& line) const {
-        return farm_.HasRequest(mirror, line);
-    }
 
     testing::TemporaryFolder folder_;
     std::string content_;
@@ -78,18 +76,19 @@ TEST_F(TransferFarmTest, BlockTransferAsksItsRangeFollowsRedirectsAndOmitsRanges
     Received direct;
     EXPECT_EQ(Block(farm_.HttpsUrl(0), 1048570, 1048999, size, direct), CURLE_OK);
     EXPECT_EQ(direct.body, content_.substr(1048570, 430));
-    EXPECT_TRUE(Logged(0, "https GET /download/setup.exe bytes=1048570-1048999 206 430"));
+    EXPECT_TRUE(farm_.HasRequest(0, "https GET /download/setup.exe bytes=1048570-1048999 206 430"));
 
     Received redirected;
     EXPECT_EQ(Block(farm_.HttpUrl(1), 0, 99, size, redirected), CURLE_OK);
     EXPECT_EQ(redirected.body, content_.substr(0, 100));
-    EXPECT_TRUE(Logged(1, "http GET /download/setup.exe bytes=0-99 302 0"));
+    EXPECT_TRUE(farm_.HasRequest(1, "http GET /download/setup.exe bytes=0-99 302 0"));
 
     // A range ending past the manifest's size is not asked for: the whole file comes.
     Received whole;
     EXPECT_EQ(Block(farm_.HttpUrl(0), 0, size, size - 1, whole), CURLE_OK);
     EXPECT_EQ(whole.body, content_);
-    EXPECT_TRUE(Logged(0, "http GET /download/setup.exe - 200 " + std::to_string(kFileSize)));
+    EXPECT_TRUE(
+        farm_.HasRequest(0, "http GET /download/setup.exe - 200 " + std::to_string(kFileSize)));
 }
 
 TEST_F(TransferFarmTest, BlockTransferEndsOnRefusedWriteAbortOrFiveSilentSeconds) {
@@ -132,8 +131,8 @@ TEST_F(TransferFarmTest, LengthRequestIsAHeadThatFollowsRedirects) {
         EXPECT_EQ(RequestContentLength(url, "", curlCode), length) << url;
         EXPECT_EQ(curlCode, CURLE_OK) << url;
     }
-    EXPECT_TRUE(Logged(3, "https HEAD /download/setup.exe - 302 0"));
-    EXPECT_TRUE(Logged(0, "http HEAD /download/setup.exe - 200 0"));
+    EXPECT_TRUE(farm_.HasRequest(3, "https HEAD /download/setup.exe - 302 0"));
+    EXPECT_TRUE(farm_.HasRequest(0, "http HEAD /download/setup.exe - 200 0"));
 }
 
 TEST_F(TransferFarmTest, TextQueryStaysOnItsHostAndGivesUpAfterTwoSeconds) {
@@ -162,21 +161,27 @@ TEST_F(TransferFarmTest, HttpsRefusesPeersOutsideTheTrustedAuthoritiesOrForAnoth
     const std::string openssl = "/usr/bin/openssl";
 
     // A self-signed certificate and two signed by the test CA, for 127.0.0.1 and another address.
-    ASSERT_EQ(testing::RunToEnd(
-                  openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                            folder_ / "self.key", "-out", folder_ / "self.pem"}),
-              0);
+    ASSERT_EQ(
+        RunProgramForOutput(openssl,
+                            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                             "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                             folder_ / "self.key", "-out", folder_ / "self.pem"},
+                            "", nullptr),
+        0);
     for (const char* address : {"127.0.0.1", "127.0.0.99"}) {
         const std::string name = folder_ / address;
         testing::WriteTextFile(name + ".ext", std::string("subjectAltName=IP:") + address + "\n");
-        ASSERT_EQ(testing::RunToEnd(openssl, {"req", "-new", "-newkey", "rsa:2048", "-nodes",
-                                              "-subj", std::string("/CN=") + address, "-keyout",
-                                              name + ".key", "-out", name + ".csr"}),
+        ASSERT_EQ(RunProgramForOutput(openssl,
+                                      {"req", "-new", "-newkey", "rsa:2048", "-nodes", "-subj",
+                                       std::string("/CN=") + address, "-keyout", name + ".key",
+                                       "-out", name + ".csr"},
+                                      "", nullptr),
                   0);
-        ASSERT_EQ(testing::RunToEnd(openssl, {"x509", "-req", "-in", name + ".csr", "-CA", caPath,
-                                              "-CAkey", caKey, "-set_serial", "7", "-days", "1",
-                                              "-extfile", name + ".ext", "-out", name + ".pem"}),
+        ASSERT_EQ(RunProgramForOutput(openssl,
+                                      {"x509", "-req", "-in", name + ".csr", "-CA", caPath,
+                                       "-CAkey", caKey, "-set_serial", "7", "-days", "1",
+                                       "-extfile", name + ".ext", "-out", name + ".pem"},
+                                      "", nullptr),
                   0);
     }
 
@@ -219,7 +224,7 @@ TEST_F(TransferFarmTest, FetchedManifestIsWrittenBesideTheTargetAndLoaded) {
     }
     EXPECT_EQ(testing::ReadTextFile(target + ".cfg"),
               testing::ReadTextFile(folder_ / "served.cfg"));
-    EXPECT_TRUE(Logged(1, "http GET /download/served.cfg - 302 0"));
+    EXPECT_TRUE(farm_.HasRequest(1, "http GET /download/served.cfg - 302 0"));
     EXPECT_EQ(log.Count("Download_Thread_Download_Cfg : succeed.\n"), 1);
 }
 

@@ -2,21 +2,19 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/ProcessLauncher.h"
 #include "tests/farm/FarmProbe.h"
 #include "tests/support/MirrorFarm.h"
+#include "tests/support/TcpConnect.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Waiting.h"
 
 namespace norvik {
 namespace {
@@ -32,12 +30,6 @@ constexpr int kPorts[] = {80, 443};
 std::size_t CountBytes(char*, std::size_t size, std::size_t count, void* total) {
     *static_cast<curl_off_t*>(total) += static_cast<curl_off_t>(size * count);
     return size * count;
-}
-
-int ExitStatusOf(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool NothingListensOn(const std::string& host) {
@@ -164,31 +156,19 @@ TEST(FarmLifecycleTest, StartFailsClearlyWhenAnAddressIsTakenAndStartsNothing) {
 TEST(FarmLifecycleTest, FarmStopsItselfWhenItsOwnerIsGone) {
     TemporaryFolder folder;
     testing::WritePseudoRandomFile(folder / "setup.exe", 1000);
-    MirrorFarm addresses(folder / "setup.exe");
-    const std::string host = addresses.Host(0);
-    const nlohmann::json config = {{"file", folder / "setup.exe"},
-                                   {"mirrors", {MirrorSettings::Good().Describe(host)}}};
-    testing::WriteTextFile(folder / "farm.json", config.dump());
+    MirrorFarm farm(folder / "setup.exe");
+    farm.Add(MirrorSettings::Good());
+    const std::string host = farm.Host(0);
 
     const pid_t owner = StartProgram("/bin/sleep", {"60"}, "", false);
     ASSERT_GT(owner, 0);
-    const pid_t starter = StartProgram(
-        "/usr/bin/python3",
-        {NORVIK_FARM_SCRIPT, "start", "--state", folder / "state", "--config", folder / "farm.json",
-         "--ca", MirrorFarm::CaPath(), "--owner", std::to_string(owner)},
-        "", false);
-    ASSERT_EQ(ExitStatusOf(starter), 0) << testing::ReadTextFile(folder / "state/error.txt");
+    ASSERT_TRUE(farm.Start(owner)) << farm.Error();
     EXPECT_TRUE(IsListening(host, 443));
 
     kill(owner, SIGKILL);
-    ExitStatusOf(owner);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!NothingListensOn(host) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(NothingListensOn(host));
-    ExitStatusOf(StartProgram(
-        "/usr/bin/python3", {NORVIK_FARM_SCRIPT, "stop", "--state", folder / "state"}, "", false));
+    testing::WaitForExit(owner);
+    EXPECT_TRUE(testing::WaitUntil([&host] { return NothingListensOn(host); },
+                                   std::chrono::seconds(10), std::chrono::milliseconds(50)));
 }
 
 }  // namespace

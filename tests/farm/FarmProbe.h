@@ -30,7 +30,4 @@ MirrorReply FetchFromMirror(const std::string& url, const MirrorRequest& request
 // Whether a TCP socket listens on address:port (from /proc/net/tcp).
 bool IsListening(const std::string& address, int port);
 
-// A connected TCP socket to address:port, or -1.
-int ConnectTo(const std::string& address, int port);
-
 }  // namespace norvik::testing

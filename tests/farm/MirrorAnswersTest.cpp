@@ -39,9 +39,6 @@ class MirrorAnswersTest : public ::testing::Test {
     std::string Slice(std::size_t first, std::size_t last) const {
         return content_.substr(first, last - first + 1);
     }
-    bool Logged(int mirror, const std::string& line) const {
-        return farm_.HasRequest(mirror, line);
-    }
 
     testing::TemporaryFolder folder_;
     std::string content_;
@@ -72,8 +69,8 @@ TEST_F(MirrorAnswersTest, BothKindsServeExactRangesAndLengthsOverHttpAndHttps) {
             EXPECT_TRUE(FetchFromMirror(url).body == content_);
         }
         EXPECT_EQ(FetchFromMirror(farm_.FlagUrl(mirror)).body, kHasCapacityFlag);
-        EXPECT_TRUE(Logged(mirror, "https GET /download/setup.exe bytes=0-0 206 1"));
-        EXPECT_TRUE(Logged(mirror, "http HEAD /download/setup.exe - 200 0"));
+        EXPECT_TRUE(farm_.HasRequest(mirror, "https GET /download/setup.exe bytes=0-0 206 1"));
+        EXPECT_TRUE(farm_.HasRequest(mirror, "http HEAD /download/setup.exe - 200 0"));
     }
 }
 
@@ -118,7 +115,7 @@ TEST_F(MirrorAnswersTest, LengthFlagStatusAndRedirectFaultsAnswerAsSet) {
     const MirrorReply moved = FetchFromMirror(farm_.HttpUrl(redirecting), followed);
     EXPECT_EQ(moved.status, 206);
     EXPECT_TRUE(moved.body == Slice(500, 1499));
-    EXPECT_TRUE(Logged(full, "https GET /download/setup.exe bytes=500-1499 206 1000"));
+    EXPECT_TRUE(farm_.HasRequest(full, "https GET /download/setup.exe bytes=500-1499 206 1000"));
 }
 
 TEST_F(MirrorAnswersTest, BodyFaultsStallCutResetCorruptOrIgnoreTheRange) {

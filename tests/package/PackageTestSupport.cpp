@@ -7,9 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
-#include "app/InstallLog.h"
 #include "package/SevenZipConsole.h"
 #include "platform/ProgramOutput.h"
 #include "tests/support/TemporaryFolder.h"
@@ -19,13 +17,6 @@ namespace norvik::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::int32_t HeaderOffsetOf(const std::string& packagePath) {
-    const Bytes bytes = ReadBytes(packagePath);
-    std::int32_t offset = 0;
-    std::memcpy(&offset, bytes.data() + kHeaderOffsetPosition, sizeof offset);
-    return offset;
-}
 
 bool IsExecutable(const fs::path& path) {
     return (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
@@ -96,6 +87,12 @@ void MakeProductFolder(const std::string& folder) {
     return ::testing::AssertionSuccess();
 }
 
+std::int32_t HeaderOffsetOf(const Bytes& package) {
+    std::int32_t offset = 0;
+    std::memcpy(&offset, package.data() + kHeaderOffsetPosition, sizeof offset);
+    return offset;
+}
+
 void MakePackage(const std::string& productFolder, const Bytes& uninstaller,
                  const std::string& packagePath, const std::vector<std::string>& switches) {
     const std::string uninstallerPath = packagePath + ".uninstaller";
@@ -120,7 +117,7 @@ void MakePackage(const std::string& productFolder, const Bytes& uninstaller,
 SetupFileHeader ReadPackageHeader(const std::string& packagePath) {
     const Bytes bytes = ReadBytes(packagePath);
     SetupFileHeader header = MakeSetupFileHeader();
-    const std::size_t offset = static_cast<std::size_t>(HeaderOffsetOf(packagePath));
+    const std::size_t offset = static_cast<std::size_t>(HeaderOffsetOf(bytes));
     if (offset + kSetupFileHeaderSize <= bytes.size()) {
         std::memcpy(&header, bytes.data() + offset, kSetupFileHeaderSize);
     }
@@ -129,7 +126,7 @@ SetupFileHeader ReadPackageHeader(const std::string& packagePath) {
 
 void WritePackageHeader(const std::string& packagePath, const SetupFileHeader& header) {
     Bytes bytes = ReadBytes(packagePath);
-    const std::size_t offset = static_cast<std::size_t>(HeaderOffsetOf(packagePath));
+    const std::size_t offset = static_cast<std::size_t>(HeaderOffsetOf(bytes));
     bytes.resize(std::max(bytes.size(), offset + kSetupFileHeaderSize));
     std::memcpy(bytes.data() + offset, &header, kSetupFileHeaderSize);
     WriteBytes(packagePath, bytes);

@@ -33,6 +33,8 @@ void MakeProductFolder(const std::string& folder);
 // Builds a setup file with the packaging tool; fails the test when it cannot.
 void MakePackage(const std::string& productFolder, const Bytes& uninstaller,
                  const std::string& packagePath, const std::vector<std::string>& switches = {});
+// Where a package's header starts, as its bytes say at byte 32.
+std::int32_t HeaderOffsetOf(const Bytes& package);
 // The header of a package, read where byte 32 says; and written back there.
 SetupFileHeader ReadPackageHeader(const std::string& packagePath);
 void WritePackageHeader(const std::string& packagePath, const SetupFileHeader& header);

@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <random>
 
 #include "download/Md5.h"
 #include "download/XMLParse.h"
@@ -38,9 +37,7 @@ TEST(SetupFileBuilderTest, LaysOutStubHeaderArchiveAndUninstaller) {
     testing::MakePackage(product, uninstaller, package);
 
     const Bytes bytes = ReadBytes(package);
-    std::int32_t headerOffset = 0;
-    std::memcpy(&headerOffset, bytes.data() + kHeaderOffsetPosition, sizeof headerOffset);
-    EXPECT_EQ(headerOffset, kStubSize);
+    EXPECT_EQ(testing::HeaderOffsetOf(bytes), kStubSize);
     SetupFileHeader header;
     ASSERT_EQ(ReadSetupFileHeader(ToWide(package).c_str(), header), S_OK);
     EXPECT_EQ(std::string(header.signature, 8), "QVsealMM");
@@ -104,12 +101,7 @@ TEST_F(PackagerProgramTest, FillsLeftOutTextsFromTheProfileAndWritesTheManifest)
     const std::string mirror2 = "https://127.0.0.3/download/setup64.exe";
     MakeProductFolder(product);
     // Incompressible, so that the setup file spans more than one manifest block.
-    std::mt19937 random(11);
-    std::string noise(1536 * 1024, '\0');
-    for (char& byte : noise) {
-        byte = static_cast<char>(random());
-    }
-    testing::WriteTextFile(product + "/media.bin", noise);
+    testing::WritePseudoRandomFile(product + "/media.bin", 1536 * 1024);
     testing::WriteTextFile(folder_ / "uninstall.exe", "uninstaller");
     ASSERT_EQ(RunTool({"--product", product, "--uninstaller", folder_ / "uninstall.exe", "--output",
                        package, "--x64", "--publisher", "Someone Else", "--manifest", manifest,

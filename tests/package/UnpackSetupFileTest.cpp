@@ -22,6 +22,7 @@ namespace {
 
 using testing::Bytes;
 using testing::FolderNames;
+using testing::HeaderOffsetOf;
 using testing::LogCapture;
 using testing::MakeFolders;
 using testing::MakePackage;
@@ -58,10 +59,10 @@ class UnpackSetupFileTest : public ::testing::Test {
     // The package with its header moved to the end of the file, at offset end + delta.
     void MoveHeaderToEnd(std::int32_t delta) {
         Bytes bytes = ReadBytes(package_);
-        const SetupFileHeader header = ReadPackageHeader(package_);
+        const auto header = bytes.begin() + HeaderOffsetOf(bytes);
+        const Bytes copy(header, header + kSetupFileHeaderSize);
         const std::int32_t offset = static_cast<std::int32_t>(bytes.size()) + delta;
-        const auto* raw = reinterpret_cast<const unsigned char*>(&header);
-        bytes.insert(bytes.end(), raw, raw + kSetupFileHeaderSize);
+        bytes.insert(bytes.end(), copy.begin(), copy.end());
         std::memcpy(bytes.data() + kHeaderOffsetPosition, &offset, sizeof offset);
         WriteBytes(package_, bytes);
     }

@@ -1,33 +1,15 @@
 #include "platform/NetworkAdapters.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include "tests/support/FakeSysfs.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace norvik {
 namespace {
 
-using testing::MakeFolders;
-using testing::WriteTextFile;
-
-// Builds <system root>/sys/class/net/<name> the way the kernel lays it out.
-void AddInterface(const std::string& systemRoot, const std::string& name, int index,
-                  const std::string& address, const std::string& flags, const char* bus) {
-    const std::string net = systemRoot + "/sys/class/net/" + name;
-    WriteTextFile(net + "/ifindex", std::to_string(index) + "\n");
-    WriteTextFile(net + "/address", address + "\n");
-    WriteTextFile(net + "/flags", flags + "\n");
-    if (bus != nullptr) {
-        const std::string device = systemRoot + "/sys/devices/" + name;
-        MakeFolders(device);
-        MakeFolders(systemRoot + "/sys/bus/" + bus);
-        ASSERT_EQ(symlink(device.c_str(), (net + "/device").c_str()), 0);
-        ASSERT_EQ(
-            symlink((systemRoot + "/sys/bus/" + bus).c_str(), (device + "/subsystem").c_str()), 0);
-    }
-}
+using testing::AddInterface;
 
 TEST(NetworkAdaptersTest, ListsHardwareAdaptersInIndexOrderWithoutLoopback) {
     testing::TemporaryFolder folder;

@@ -2,23 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Waiting.h"
 
 namespace norvik {
 namespace {
 
 using testing::PathExists;
 using testing::TemporaryFolder;
-
-int WaitFor(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing::WaitForExit;
 
 TEST(ProcessLauncherTest, ParametersSplitOnBlanksOnly) {
     EXPECT_EQ(SplitParameters("  --installmode  /ID:7 \"a b\" $(x);y "),
@@ -31,7 +26,7 @@ TEST(ProcessLauncherTest, ArgumentsReachTheProgramLiterallyWithoutAShell) {
     const pid_t pid =
         StartProgram("/usr/bin/touch", {"$(id);x", "two words"}, folder.Path(), false);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitFor(pid), 0);
+    EXPECT_EQ(WaitForExit(pid), 0);
     EXPECT_TRUE(PathExists(folder / "$(id);x"));
     EXPECT_TRUE(PathExists(folder / "two words"));
 }
@@ -52,14 +47,14 @@ TEST(ProcessLauncherTest, RootStartsTheProgramAsTheDesktopUser) {
     environment.Set("SUDO_UID", "65534");
     const pid_t pid = StartProgram("/usr/bin/touch", {"made-by-user"}, folder.Path(), true);
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitFor(pid), 0);
+    EXPECT_EQ(WaitForExit(pid), 0);
     struct stat info {};
     ASSERT_EQ(stat((folder / "made-by-user").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 65534u);
 
     const pid_t asRoot = StartProgram("/usr/bin/touch", {"made-by-root"}, folder.Path(), false);
     ASSERT_GT(asRoot, 0);
-    EXPECT_EQ(WaitFor(asRoot), 0);
+    EXPECT_EQ(WaitForExit(asRoot), 0);
     ASSERT_EQ(stat((folder / "made-by-root").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 0u);
 }

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "platform/ProcessLauncher.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Waiting.h"
 
 namespace norvik {
 namespace {
@@ -41,10 +44,9 @@ TEST(ProcessTableTest, AZombieCountsAsEnded) {
     if (child == 0) {
         _exit(0);
     }
-    for (int i = 0; i < 200 && IsProcessRunning(child); ++i) {
-        usleep(10000);
-    }
-    EXPECT_FALSE(IsProcessRunning(child));  // exited, not yet reaped
+    // Exited, not yet reaped.
+    EXPECT_TRUE(testing::WaitUntil([child] { return !IsProcessRunning(child); },
+                                   std::chrono::seconds(2), std::chrono::milliseconds(10)));
     waitpid(child, nullptr, 0);
 }
 

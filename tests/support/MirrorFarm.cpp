@@ -1,18 +1,14 @@
 #include "tests/support/MirrorFarm.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 #include "norvik/DeploymentSettings.h"
 #include "platform/ProcessLauncher.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Waiting.h"
 
 namespace norvik::testing {
 namespace {
@@ -43,16 +39,6 @@ bool IsLoopbackBlock(const std::string& block) {
 std::string BaseName(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-int ExitStatusOf(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string TrimmedLine(std::string text) {
@@ -158,7 +144,7 @@ int MirrorFarm::Add(const MirrorSettings& settings) {
     return static_cast<int>(mirrors_.size()) - 1;
 }
 
-bool MirrorFarm::Start() {
+bool MirrorFarm::Start(pid_t owner) {
     if (running_) {
         error_ = "the farm already runs";
         return false;
@@ -179,7 +165,7 @@ bool MirrorFarm::Start() {
     }
     WriteTextFile(*state_ / "farm.json", config.dump(1));
     running_ = RunFarmScript({"start", "--state", state_->Path(), "--config", *state_ / "farm.json",
-                              "--ca", CaPath(), "--owner", std::to_string(getpid())});
+                              "--ca", CaPath(), "--owner", std::to_string(owner)});
     return running_;
 }
 
@@ -199,7 +185,7 @@ bool MirrorFarm::RunFarmScript(const std::vector<std::string>& arguments) {
         error_ = std::string("cannot run ") + kPython + " (tools/build.sh installs it)";
         return false;
     }
-    const int status = ExitStatusOf(pid);
+    const int status = WaitForExit(pid);
     if (status == 0) {
         error_.clear();
         return true;
@@ -250,17 +236,12 @@ bool MirrorFarm::HasRequest(int index, const std::string& line) const {
 
 bool MirrorFarm::HasRequest(int index,
                             const std::function<bool(const std::string&)>& matches) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (;;) {
-        const std::vector<std::string> requests = Requests(index);
-        if (std::any_of(requests.begin(), requests.end(), matches)) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return WaitUntil(
+        [&] {
+            const std::vector<std::string> requests = Requests(index);
+            return std::any_of(requests.begin(), requests.end(), matches);
+        },
+        std::chrono::seconds(3), std::chrono::milliseconds(20));
 }
 
 std::string MirrorFarm::CaPath() {

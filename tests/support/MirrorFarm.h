@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,8 +91,8 @@ class MirrorFarm {
     // Adds a mirror before Start(); returns its index.
     int Add(const MirrorSettings& settings);
     // Starts every mirror and waits until all listen; false with Error() set when any could not
-    // start (then none runs).
-    bool Start();
+    // start (then none runs). The farm stops itself once process `owner` is gone.
+    bool Start(pid_t owner = getpid());
     // Ends every process of the farm and waits for it; false with Error() set when something
     // still listens afterwards. Also stops the farm when this process dies without calling it.
     bool Stop();

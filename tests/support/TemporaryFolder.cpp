@@ -42,13 +42,18 @@ void WriteTextFile(const std::string& path, const std::string& content) {
     file << content;
 }
 
-std::string WritePseudoRandomFile(const std::string& path, std::size_t size) {
+std::string PseudoRandomBytes(std::size_t size) {
     std::mt19937_64 generator(size);
-    std::string content(size, '\0');
+    std::string bytes(size, '\0');
     for (std::size_t offset = 0; offset < size; offset += sizeof(std::uint64_t)) {
         const std::uint64_t word = generator();
-        std::memcpy(&content[offset], &word, std::min(sizeof word, size - offset));
+        std::memcpy(&bytes[offset], &word, std::min(sizeof word, size - offset));
     }
+    return bytes;
+}
+
+std::string WritePseudoRandomFile(const std::string& path, std::size_t size) {
+    const std::string content = PseudoRandomBytes(size);
     WriteTextFile(path, content);
     return content;
 }

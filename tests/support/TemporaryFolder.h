@@ -21,7 +21,9 @@ class TemporaryFolder {
 
 // Small file helpers for tests.
 void WriteTextFile(const std::string& path, const std::string& content);
-// A file of size pseudo-random bytes (the same bytes for the same size); returns its content.
+// `size` pseudo-random bytes, the same for the same size.
+std::string PseudoRandomBytes(std::size_t size);
+// A file of PseudoRandomBytes(size); returns its content.
 std::string WritePseudoRandomFile(const std::string& path, std::size_t size);
 std::string ReadTextFile(const std::string& path);
 bool PathExists(const std::string& path);

@@ -5,23 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "platform/TextCodec.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Waiting.h"
 
 namespace norvik {
 namespace {
-
-// Waits (at most 5 s) for a file the started program makes.
-bool AppearsSoon(const std::string& path) {
-    for (int i = 0; i < 500; ++i) {
-        if (testing::PathExists(path)) {
-            return true;
-        }
-        usleep(10000);
-    }
-    return false;
-}
 
 TEST(DesktopLaunchTest, StartsTheProductWithItsParametersInTheGivenFolder) {
     testing::TemporaryFolder folder;
@@ -36,7 +28,8 @@ TEST(DesktopLaunchTest, StartsTheProductWithItsParametersInTheGivenFolder) {
     environment.Set("SUDO_UID", "65534");
     const std::wstring directory = ToWide(folder.Path());
     ASSERT_TRUE(RunAsDesktopUser(ToWide(product), L" --installmode  /x", &directory, 1));
-    ASSERT_TRUE(AppearsSoon(folder / "ran"));
+    ASSERT_TRUE(testing::WaitUntil([&folder] { return testing::PathExists(folder / "ran"); },
+                                   std::chrono::seconds(5), std::chrono::milliseconds(10)));
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
     }
     // Run by root, the product gets the desktop user's rights, not the setup's.

@@ -1,8 +1,8 @@
 #include "system/NetworkIdentity.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include "tests/support/FakeSysfs.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -55,13 +55,10 @@ TEST(NetworkIdentityTest, ReadsTheMachinesAdaptersAndLogsWhenThereAreNone) {
     testing::ScopedUserHome user(folder.Path());
     EXPECT_EQ(GetMachineId(), "");
     EXPECT_TRUE(GetMacList().empty());
-    const std::string net = user.SystemRootFolder() + "/sys/class/net/";
-    testing::WriteTextFile(net + "eth0/address", "08:00:27:10:20:30\n");
-    testing::WriteTextFile(net + "eth0/ifindex", "2\n");
-    testing::WriteTextFile(net + "eth0/flags", "0x1003\n");
-    testing::WriteTextFile(net + "eth1/address", "a0:00:00:00:00:02\n");
-    testing::WriteTextFile(net + "eth1/ifindex", "3\n");
-    testing::WriteTextFile(net + "eth1/flags", "0x1003\n");
+    testing::AddInterface(user.SystemRootFolder(), "eth0", 2, "08:00:27:10:20:30", "0x1003",
+                          nullptr);
+    testing::AddInterface(user.SystemRootFolder(), "eth1", 3, "a0:00:00:00:00:02", "0x1003",
+                          nullptr);
     EXPECT_EQ(GetMacList(), std::vector<std::string>{"a0-00-00-00-00-02"});
     EXPECT_EQ(GetFirstMacs(), "08-00-27-10-20-30:a0-00-00-00-00-02");
     EXPECT_EQ(GetMachineId(), "a0-00-00-00-00-02");

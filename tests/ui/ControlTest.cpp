@@ -21,9 +21,9 @@ namespace {
 using testing::CountInRow;
 using testing::FilledPicture;
 using testing::InkBounds;
+using testing::kWhite;
 using testing::TestDialog;
 
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr int kButtonId = 1614;
 
 // One button (20, 30, 120, 60) hosted by a dialog without a window, routed as a host routes.
@@ -198,13 +198,8 @@ TEST(CheckButtonCtrlExTest, BoxAndTextHaveTheirOwnRectangles) {
     EXPECT_EQ(CountInRow(*drawn, 13, 44, 58, 0x00102030u), 14);
     EXPECT_EQ(drawn->Pixel(44, 12), kWhite);
     // Text only between x 64 and 164.
-    auto text = FilledPicture(240, 80, kWhite);
-    {
-        DrawContext dc(*text);
-        box.SetUseBitmaps(false);
-        box.Draw(&dc);
-    }
-    const PixelRect ink = InkBounds(*text, kWhite);
+    box.SetUseBitmaps(false);
+    const PixelRect ink = InkBounds(*Drawn(box), kWhite);
     EXPECT_GE(ink.left, 64);
     EXPECT_LE(ink.right, 164);
 }
@@ -296,13 +291,7 @@ TEST(ProcessCtrlTest, SetPosDrawsOnTheOwnersWindowAtOnce) {
 TEST(StaticCtrlTest, EditControlTextIsCentredVerticallyInItsRectangle) {
     TestDialog dialog(300, 200, 3);
     const TextFont font(L"微软雅黑", -14);
-    auto probe = FilledPicture(10, 10, kWhite);
-    int lineHeight = 0;
-    {
-        DrawContext dc(*probe);
-        PixelRect rect{0, 0, 100, 10};
-        lineHeight = dc.DrawText(L"Alpha", rect, DT_SINGLELINE | DT_CALCRECT, &font, 0);
-    }
+    const int lineHeight = testing::LineHeight(font);
     // Two one-word lines in a rectangle four lines high.
     const int top = 5;
     PixelRect inks[2];

@@ -7,18 +7,20 @@
 namespace norvik {
 namespace {
 
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
+using testing::kBottomBand;
+using testing::kTitleBand;
+using testing::kWhite;
 
 // This program carries no pictures at all: the box must still open, draw and close.
 TEST(MissingSkinTest, MessageBoxWithoutPicturesDrawsItsTextsAndWorks) {
     ASSERT_EQ(LoadSkinBitmap(176), nullptr);
     HeadlessWindowSystem& system = testing::InstallHeadlessWindows();
     system.SetShownHook([](HeadlessWindowHost& window) {
-        EXPECT_EQ(window.PixelAt(330, 2), 0x004A47B5u);
-        EXPECT_EQ(window.PixelAt(40, 100), kWhite);      // no icon
-        EXPECT_EQ(window.PixelAt(410, 3), 0x004A47B5u);  // no close picture
+        EXPECT_EQ(window.PixelAt(330, 2), kTitleBand);
+        EXPECT_EQ(window.PixelAt(40, 100), kWhite);     // no icon
+        EXPECT_EQ(window.PixelAt(410, 3), kTitleBand);  // no close picture
         // The white button texts stand on white: the button area shows nothing else.
-        EXPECT_EQ(window.PixelAt(203, 170), 0x00F7FBFDu);
+        EXPECT_EQ(window.PixelAt(203, 170), kBottomBand);
         window.MouseMove(250, 183);
         window.Click(250, 183);
     });

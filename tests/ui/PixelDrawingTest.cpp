@@ -13,8 +13,8 @@ namespace {
 
 using testing::FilledPicture;
 using testing::InkBounds;
-
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
+using testing::kWhite;
+using testing::TextInk;
 
 // A 3 × 2 source whose middle column holds the key colour.
 std::unique_ptr<PixelSurface> KeyedSource(std::uint32_t key) {
@@ -117,13 +117,7 @@ TEST(DrawTextTest, TextNeverLeavesItsRectangle) {
     const PixelRect area{30, 20, 130, 60};
     for (const std::wstring& text : {kLongEnglish, kLongChinese}) {
         for (unsigned format : formats) {
-            auto picture = FilledPicture(200, 100, kWhite);
-            {
-                DrawContext dc(*picture);
-                PixelRect rect = area;
-                dc.DrawText(text, rect, format, &font, RGB(0, 0, 0));
-            }
-            const PixelRect ink = InkBounds(*picture, kWhite);
+            const PixelRect ink = TextInk(200, 100, text, area, format, font);
             ASSERT_FALSE(ink.IsEmpty()) << format;
             EXPECT_GE(ink.left, area.left) << format;
             EXPECT_GE(ink.top, area.top) << format;
@@ -154,13 +148,7 @@ TEST(DrawTextTest, AlignmentFlagsPlaceASingleLine) {
     PixelRect inks[3];
     const unsigned horizontal[] = {DT_LEFT, DT_CENTER, DT_RIGHT};
     for (int i = 0; i < 3; ++i) {
-        auto picture = FilledPicture(320, 100, kWhite);
-        {
-            DrawContext dc(*picture);
-            PixelRect rect = area;
-            dc.DrawText(L"Yes", rect, DT_SINGLELINE | DT_VCENTER | horizontal[i], &font, 0);
-        }
-        inks[i] = InkBounds(*picture, kWhite);
+        inks[i] = TextInk(320, 100, L"Yes", area, DT_SINGLELINE | DT_VCENTER | horizontal[i], font);
     }
     EXPECT_LE(inks[0].left - area.left, 3);
     EXPECT_LE(area.right - inks[2].right, 3);
@@ -171,38 +159,20 @@ TEST(DrawTextTest, AlignmentFlagsPlaceASingleLine) {
     const int bottomGap = area.bottom - inks[1].bottom;
     EXPECT_LE(std::abs(topGap - bottomGap), 6);
 
-    auto bottom = FilledPicture(320, 100, kWhite);
-    {
-        DrawContext dc(*bottom);
-        PixelRect rect = area;
-        dc.DrawText(L"Yes", rect, DT_SINGLELINE | DT_BOTTOM, &font, 0);
-    }
-    const PixelRect bottomInk = InkBounds(*bottom, kWhite);
+    const PixelRect bottomInk = TextInk(320, 100, L"Yes", area, DT_SINGLELINE | DT_BOTTOM, font);
     EXPECT_GT(bottomInk.top, inks[1].top + 20);
     EXPECT_LE(bottomInk.bottom, area.bottom);
 }
 
 TEST(DrawTextTest, EditControlNeverShowsAPartlyVisibleLine) {
     const TextFont font(L"ArialMT", -14);
-    auto probe = FilledPicture(10, 10, kWhite);
-    int lineHeight = 0;
-    {
-        DrawContext dc(*probe);
-        PixelRect rect{0, 0, 100, 10};
-        lineHeight = dc.DrawText(L"Alpha", rect, DT_SINGLELINE | DT_CALCRECT, &font, 0);
-    }
+    const int lineHeight = testing::LineHeight(font);
     // Room for one and a half lines of two one-word lines.
     const PixelRect area{0, 0, 70, lineHeight + lineHeight / 2};
     PixelRect inks[2];
     const unsigned formats[] = {DT_WORDBREAK, DT_WORDBREAK | DT_EDITCONTROL};
     for (int i = 0; i < 2; ++i) {
-        auto picture = FilledPicture(100, 60, kWhite);
-        {
-            DrawContext dc(*picture);
-            PixelRect rect = area;
-            dc.DrawText(L"Alpha Gamma", rect, formats[i], &font, 0);
-        }
-        inks[i] = InkBounds(*picture, kWhite);
+        inks[i] = TextInk(100, 60, L"Alpha Gamma", area, formats[i], font);
     }
     EXPECT_GT(inks[0].bottom, lineHeight);
     EXPECT_LE(inks[1].bottom, lineHeight);

@@ -19,6 +19,7 @@
 #include "ScreenCapture.h"
 #include "platform/PixelSurface.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/Waiting.h"
 #include "ui/SkinBitmap.h"
 
 extern char** environ;
@@ -208,44 +209,42 @@ struct WindowPlace {
 
 // The visible window of the process, found with xdotool, with its place on the screen.
 std::optional<WindowPlace> FindWindowOf(pid_t pid, const std::string& displayName) {
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < deadline) {
+    std::string id;
+    const auto windowShown = [&] {
         std::istringstream ids(
             RunTool({"/usr/bin/xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)},
                     displayName));
-        std::string id;
-        if (ids >> id) {
-            std::istringstream shell(
-                RunTool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", id}, displayName));
-            std::map<std::string, int> values;
-            std::string line;
-            while (std::getline(shell, line)) {
-                const auto equals = line.find('=');
-                if (equals != std::string::npos) {
-                    values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-                }
-            }
-            return WindowPlace{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return static_cast<bool>(ids >> id);
+    };
+    if (!testing::WaitUntil(windowShown, std::chrono::seconds(20),
+                            std::chrono::milliseconds(100))) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    std::istringstream shell(
+        RunTool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", id}, displayName));
+    std::map<std::string, int> values;
+    std::string line;
+    while (std::getline(shell, line)) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos) {
+            values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+        }
+    }
+    return WindowPlace{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
 
 // Takes screenshots until the window shows its title band (its first paint has arrived).
 std::unique_ptr<PixelSurface> ScreenshotOnceDrawn(const std::string& displayName,
                                                   const WindowPlace& place,
                                                   std::uint32_t expectedAt2002) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
     std::unique_ptr<PixelSurface> screen;
-    while (Clock::now() < deadline) {
-        screen = Screenshot(displayName);
-        if (screen && screen->Pixel(place.x + 330, place.y + 2) == kTitleBand &&
-            screen->Pixel(place.x + 203, place.y + 170) == expectedAt2002) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    testing::WaitUntil(
+        [&] {
+            screen = Screenshot(displayName);
+            return screen && screen->Pixel(place.x + 330, place.y + 2) == kTitleBand &&
+                   screen->Pixel(place.x + 203, place.y + 170) == expectedAt2002;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(100));
     return screen;
 }
 
@@ -332,14 +331,14 @@ TEST_P(RealWindowTest, TwoButtonMessageBoxLooksRightAndAnswersAClick) {
              std::to_string(buttonY)},
             display.Name());
     const int hoverLeft = language.answerFirst ? 200 : 310;
-    bool hoverShown = false;
-    for (int attempt = 0; attempt < 50 && !hoverShown; ++attempt) {
+    const auto hoverShown = [&] {
         std::unique_ptr<PixelSurface> hovered = Screenshot(display.Name());
-        hoverShown = hovered &&
-                     hovered->Pixel(place->x + hoverLeft + 3, place->y + 170) == hover->Pixel(3, 3);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(hoverShown) << "the hover picture follows the mouse";
+        return hovered &&
+               hovered->Pixel(place->x + hoverLeft + 3, place->y + 170) == hover->Pixel(3, 3);
+    };
+    EXPECT_TRUE(
+        testing::WaitUntil(hoverShown, std::chrono::seconds(5), std::chrono::milliseconds(100)))
+        << "the hover picture follows the mouse";
 
     // The pointer already rests on the button.
     RunTool({"/usr/bin/xdotool", "click", "1"}, display.Name());

@@ -12,10 +12,9 @@ namespace {
 
 using testing::InkBounds;
 using testing::InstallHeadlessWindows;
-
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
-constexpr std::uint32_t kTitleBand = 0x004A47B5;
-constexpr std::uint32_t kBottomBand = 0x00F7FBFD;
+using testing::kBottomBand;
+using testing::kTitleBand;
+using testing::kWhite;
 
 int Ask(HeadlessWindowSystem& system, const std::function<void(HeadlessWindowHost&)>& answer) {
     system.SetShownHook(answer);

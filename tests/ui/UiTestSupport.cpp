@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/DrawContext.h"
+#include "platform/TextFormat.h"
 
 namespace norvik::testing {
 
@@ -95,6 +96,24 @@ std::unique_ptr<PixelSurface> FilledPicture(int width, int height, std::uint32_t
     const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, pixel);
     picture->SetPixels(pixels.data(), pixels.size());
     return picture;
+}
+
+int LineHeight(const TextFont& font) {
+    auto probe = FilledPicture(10, 10, kWhite);
+    DrawContext dc(*probe);
+    PixelRect rect{0, 0, 100, 10};
+    return dc.DrawText(L"Alpha", rect, DT_SINGLELINE | DT_CALCRECT, &font, 0);
+}
+
+PixelRect TextInk(int width, int height, const std::wstring& text, const PixelRect& area,
+                  unsigned format, const TextFont& font) {
+    auto picture = FilledPicture(width, height, kWhite);
+    {
+        DrawContext dc(*picture);
+        PixelRect rect = area;
+        dc.DrawText(text, rect, format, &font, RGB(0, 0, 0));
+    }
+    return InkBounds(*picture, kWhite);
 }
 
 }  // namespace norvik::testing

@@ -1,17 +1,25 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/HeadlessWindowHost.h"
 #include "platform/HeadlessWindowSystem.h"
 #include "platform/PixelSurface.h"
+#include "platform/TextFont.h"
 #include "ui/ButtonCtrlEx.h"
 #include "ui/CommonDlg.h"
 #include "ui/HostedControls.h"
 
 namespace norvik::testing {
+
+// The white of pictures tests draw into, and the skinned message box's title and bottom bands.
+inline constexpr std::uint32_t kWhite = 0x00FFFFFF;
+inline constexpr std::uint32_t kTitleBand = 0x004A47B5;
+inline constexpr std::uint32_t kBottomBand = 0x00F7FBFD;
 
 // Installs a headless window system as the process's one (each test is its own process).
 HeadlessWindowSystem& InstallHeadlessWindows(int dpi = 96);
@@ -42,5 +50,11 @@ PixelRect InkBounds(const PixelSurface& picture, std::uint32_t background);
 int CountInRow(const PixelSurface& picture, int y, int left, int right, std::uint32_t pixel);
 // A picture of the size filled with one pixel value.
 std::unique_ptr<PixelSurface> FilledPicture(int width, int height, std::uint32_t pixel);
+// The height of one line of text ("Alpha") in the font.
+int LineHeight(const TextFont& font);
+// InkBounds of the text drawn in black in area with the DT_ format, on a white picture of
+// width × height.
+PixelRect TextInk(int width, int height, const std::wstring& text, const PixelRect& area,
+                  unsigned format, const TextFont& font);
 
 }  // namespace norvik::testing
