@@ -270,6 +270,11 @@ struct Language {
     const char* result;
 };
 
+// Keeps the test names CTest records the same from one discovery to the next.
+void PrintTo(const Language& language, std::ostream* out) {
+    *out << language.name;
+}
+
 class RealWindowTest : public ::testing::TestWithParam<Language> {};
 
 TEST_P(RealWindowTest, TwoButtonMessageBoxLooksRightAndAnswersAClick) {
