@@ -1,8 +1,8 @@
 #include "app/SetupEntry.h"
 
-#include "app/DebugSettings.h"
-#include "app/DocumentsPath.h"
-#include "app/InstallLog.h"
+#include "system/DebugSettings.h"
+#include "system/DocumentsPath.h"
+#include "system/InstallLog.h"
 #include "system/SystemVersion.h"
 
 namespace norvik {

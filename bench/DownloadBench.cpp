@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/InstallLog.h"
 #include "download/IDownloader.h"
 #include "download/ManifestWriter.h"
 #include "platform/TextCodec.h"
+#include "system/InstallLog.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <system_error>
 
-#include "app/InstallLog.h"
 #include "download/HttpTransfer.h"
 #include "download/Md5.h"
 #include "download/XMLParse.h"
 #include "platform/FileChecks.h"
 #include "platform/TextCodec.h"
+#include "system/InstallLog.h"
 
 namespace norvik {
 namespace {

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/SharedText.h"
 #include "download/DownloadImage.h"
 #include "download/IDownloader.h"
 #include "download/IPinger.h"
 #include "download/IXMLParse.h"
 #include "download/TransferShare.h"
+#include "platform/SharedText.h"
 
 namespace norvik {
 

@@ -1,8 +1,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/InstallLog.h"
 #include "download/DownloaderCurl.h"
+#include "platform/MonotonicTick.h"
+#include "system/InstallLog.h"
 
 namespace norvik {
 namespace {

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/InstallLog.h"
 #include "download/DownloaderCurl.h"
 #include "download/HttpTransfer.h"
 #include "download/IcmpPinger.h"
 #include "download/MirrorUrl.h"
+#include "system/InstallLog.h"
 
 namespace norvik {
 namespace {

@@ -1,9 +1,10 @@
 #include <sys/stat.h>
 
-#include "app/InstallLog.h"
 #include "download/DownloaderCurl.h"
 #include "download/Md5.h"
+#include "platform/MonotonicTick.h"
 #include "platform/TextCodec.h"
+#include "system/InstallLog.h"
 
 namespace norvik {
 

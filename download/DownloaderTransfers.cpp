@@ -5,9 +5,10 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/InstallLog.h"
 #include "download/DownloaderCurl.h"
 #include "download/HttpTransfer.h"
+#include "platform/MonotonicTick.h"
+#include "system/InstallLog.h"
 
 namespace norvik {
 namespace {

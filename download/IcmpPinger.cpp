@@ -10,8 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/InstallLog.h"
 #include "download/IcmpEcho.h"
+#include "platform/MonotonicTick.h"
+#include "system/InstallLog.h"
 
 namespace norvik {
 namespace {

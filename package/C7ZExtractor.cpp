@@ -9,12 +9,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/InstallLog.h"
 #include "package/SevenZipConsole.h"
 #include "platform/FileChecks.h"
+#include "platform/MonotonicTick.h"
 #include "platform/TextCodec.h"
 #include "platform/UserFolders.h"
 #include "system/DirectoryTree.h"
+#include "system/InstallLog.h"
 
 namespace norvik {
 namespace {

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <vector>
 
-#include "app/InstallLog.h"
 #include "package/ArchiveBuffer.h"
 #include "package/C7ZOperator.h"
 #include "package/ProductPrograms.h"
@@ -17,6 +16,7 @@
 #include "platform/TextCodec.h"
 #include "platform/UserFolders.h"
 #include "system/DirectoryTree.h"
+#include "system/InstallLog.h"
 #include "system/JFile.h"
 #include "system/PathText.h"
 #include "system/SystemVersion.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/InstallLog.h"
+#include "system/InstallLog.h"
 
 namespace norvik {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include "app/InstallLog.h"
 #include "platform/FreeSpace.h"
 #include "platform/KernelInfo.h"
 #include "platform/TextCodec.h"
+#include "system/InstallLog.h"
 
 namespace norvik {
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "app/DebugSettings.h"
-#include "app/InstallLog.h"
+#include "system/DebugSettings.h"
+#include "system/InstallLog.h"
 #include "ui/LanguageCatalog.h"
 
 namespace norvik {

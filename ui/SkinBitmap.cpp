@@ -3,8 +3,8 @@
 #include <map>
 #include <mutex>
 
-#include "app/InstallLog.h"
-#include "app/ResourceStore.h"
+#include "system/InstallLog.h"
+#include "system/ResourceStore.h"
 
 namespace norvik {
 namespace {

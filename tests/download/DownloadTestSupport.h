@@ -12,11 +12,12 @@
 #include <tuple>
 #include <vector>
 
-#include "app/InstallLog.h"
 #include "download/DownloadCfg.h"
 #include "download/DownloaderCurl.h"
 #include "download/Md5.h"
 #include "download/MirrorUrl.h"
+#include "platform/MonotonicTick.h"
+#include "system/InstallLog.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MirrorFarm.h"
 #include "tests/support/TemporaryFolder.h"

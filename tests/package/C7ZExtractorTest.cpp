@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <random>
 
-#include "app/InstallLog.h"
 #include "package/C7ZExtractor.h"
+#include "platform/MonotonicTick.h"
+#include "system/InstallLog.h"
 #include "tests/package/PackageTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/ResourceStore.h"
+#include "system/ResourceStore.h"
 #include "ui/BMData.h"
 
 namespace norvik {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/InstallLog.h"
+#include "system/InstallLog.h"
 
 namespace norvik::testing {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/DocumentsPath.h"
 #include "platform/TextCodec.h"
+#include "system/DocumentsPath.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "app/ProductInfo.h"
 #include "norvik/DeploymentSettings.h"
+#include "system/ProductInfo.h"
 #include "tools/packager/SetupFileBuilder.h"
 
 namespace {

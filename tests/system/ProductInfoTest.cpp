@@ -1,4 +1,4 @@
-#include "app/ProductInfo.h"
+#include "system/ProductInfo.h"
 
 #include <gtest/gtest.h>
 

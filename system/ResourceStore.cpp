@@ -1,4 +1,4 @@
-#include "app/ResourceStore.h"
+#include "system/ResourceStore.h"
 
 #include <cstring>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/ProductInfoQixX64.h"
+#include "system/ProductInfoQixX64.h"
 
 #include "norvik/DeploymentSettings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProductInfo.h"
+#include "system/ProductInfo.h"
 
 namespace norvik {
 

@@ -1,4 +1,4 @@
-#include "app/ProcessValues.h"
+#include "system/ProcessValues.h"
 
 #include <mutex>
 

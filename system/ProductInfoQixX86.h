@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProductInfoBase.h"
+#include "system/ProductInfoBase.h"
 
 namespace norvik {
 

@@ -1,9 +1,9 @@
-#include "app/InstallLog.h"
+#include "system/InstallLog.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <ctime>
 
+#include "platform/MonotonicTick.h"
 #include "system/JFile.h"
 
 namespace norvik {
@@ -14,14 +14,6 @@ constexpr char kSeparator[] = "\n\n----------------------------------------\n";
 constexpr char kInitLine[] = "00:00:00 : Init Log OK.\n";
 
 }  // namespace
-
-std::uint32_t CurrentTick() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                              static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(milliseconds);
-}
 
 std::string ElapsedPrefix(std::uint32_t startTick, std::uint32_t nowTick) {
     const std::uint32_t seconds = (nowTick - startTick) / 1000u;

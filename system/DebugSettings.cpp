@@ -1,10 +1,10 @@
-#include "app/DebugSettings.h"
+#include "system/DebugSettings.h"
 
 #include <atomic>
 
-#include "app/DocumentsPath.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
+#include "system/DocumentsPath.h"
 
 namespace norvik {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/SharedText.h"
+#include "platform/SharedText.h"
 
 namespace norvik {
 

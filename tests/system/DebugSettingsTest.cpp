@@ -1,4 +1,4 @@
-#include "app/DebugSettings.h"
+#include "system/DebugSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/InstallLog.h"
+#include "system/InstallLog.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "app/ResourceStore.h"
+#include "system/ResourceStore.h"
 
 #include <gtest/gtest.h>
 
-#include "app/StringResources.h"
 #include "norvik/DeploymentSettings.h"
+#include "system/StringResources.h"
 
 namespace norvik {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/ProductInfoQixX86.h"
+#include "system/ProductInfoQixX86.h"
 
 #include "norvik/DeploymentSettings.h"
 

@@ -1,7 +1,7 @@
-#include "app/ProductInfo.h"
+#include "system/ProductInfo.h"
 
-#include "app/ProductInfoQixX64.h"
-#include "app/ProductInfoQixX86.h"
+#include "system/ProductInfoQixX64.h"
+#include "system/ProductInfoQixX86.h"
 
 namespace norvik {
 

@@ -1,4 +1,4 @@
-#include "app/StringResources.h"
+#include "system/StringResources.h"
 
 #include "norvik/DeploymentSettings.h"
 

@@ -1,4 +1,4 @@
-#include "app/DocumentsPath.h"
+#include "system/DocumentsPath.h"
 
 #include "platform/TextCodec.h"
 #include "platform/UserFolders.h"

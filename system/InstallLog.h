@@ -44,7 +44,4 @@ std::string ElapsedPrefix(std::uint32_t startTick, std::uint32_t nowTick);
 // The program's one log call: printf rules, narrow text; messages are cut at 12,999 bytes.
 void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// A millisecond tick that wraps like a 32-bit counter.
-std::uint32_t CurrentTick();
-
 }  // namespace norvik
