@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,6 +23,7 @@
 #include "telemetry/CrashReport.h"
 #include "telemetry/MiniDump.h"
 #include "telemetry/ServiceAddress.h"
+#include "telemetry/SignalSafe.h"
 
 namespace norvik {
 namespace {
@@ -51,16 +51,6 @@ struct HandlerState {
 
 std::mutex gInstallMutex;  // install and remove only; the handler never takes it
 std::atomic<HandlerState*> gHandler{nullptr};
-
-pid_t CurrentThreadId() {
-    return static_cast<pid_t>(syscall(SYS_gettid));
-}
-
-long MonotonicMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
 
 // Runs on the reporting thread, outside any signal handler, so it may allocate and lock; the
 // crashed thread waits for it with a time limit in case a lock it needs died with the crash.
