@@ -1,5 +1,6 @@
 #include "telemetry/DumpFile.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,8 +94,8 @@ void DumpFile::PutMemory(std::uint32_t rva, std::uint64_t address, std::uint64_t
     while (ok_ && done < size) {
         const std::size_t chunk =
             static_cast<std::size_t>(size - done < kStagingBytes ? size - done : kStagingBytes);
-        const ssize_t wrote =
-            pwrite(fd_, reinterpret_cast<const void*>(address + done), chunk, rva + done);
+        // The system call itself: sanitizers would take raw stack and data bytes for misuse.
+        const long wrote = syscall(SYS_pwrite64, fd_, address + done, chunk, rva + done);
         if (wrote < 0 && errno == EINTR) {
             continue;
         }

@@ -25,7 +25,8 @@ constexpr char kProbeRunId[] = "00112233445566778899AABBCCDDEEFF";
 std::atomic<bool> gQuit{false};
 int* volatile gNowhere = nullptr;  // read at run time, so the compiler cannot drop the write
 
-__attribute__((noinline)) void CrashByNullWrite() {
+// The undefined-behaviour sanitizer would stop the program before the fault.
+__attribute__((noinline, no_sanitize("undefined"))) void CrashByNullWrite() {
     *gNowhere = 42;
 }
 
@@ -33,7 +34,7 @@ __attribute__((noinline)) void CrashByAbort() {
     std::abort();
 }
 
-__attribute__((noinline)) void CrashInWorker() {
+__attribute__((noinline, no_sanitize("undefined"))) void CrashInWorker() {
     *gNowhere = 7;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,7 +91,7 @@ class CrashReportTest : public ::testing::Test {
     }
 
     // The one request the service received, as form parts.
-    std::vector<testing::FormPart> CrashForm() {
+    std::vector<testing::FormPart> ReceivedForm() {
         const std::vector<testing::CapturedRequest> requests = service_.Requests();
         if (requests.size() != 1) {
             ADD_FAILURE() << requests.size() << " requests";
@@ -117,13 +118,18 @@ struct CrashKind {
     const char* function;  // the crashing frame
 };
 
+// Named by its kind, so that the test's name stays the same from one listing to the next.
+void PrintTo(const CrashKind& kind, std::ostream* out) {
+    *out << kind.how;
+}
+
 class CrashKindTest : public CrashReportTest, public ::testing::WithParamInterface<CrashKind> {};
 
 TEST_P(CrashKindTest, DumpOpensInLldbAndTheServiceGetsEveryPart) {
     const CrashKind kind = GetParam();
     ASSERT_EQ(Crash(kind.how), kind.signal);
 
-    const std::vector<testing::FormPart> parts = CrashForm();
+    const std::vector<testing::FormPart> parts = ReceivedForm();
     EXPECT_EQ(NamesOf(parts), (std::vector<std::string>{"json_data", "app_id", "app_version",
                                                         "crash_dump", "crash_log"}));
     EXPECT_EQ(testing::FindPart(parts, "json_data").content, CrashJson(kProbeRunId));
@@ -174,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CrashKindTest,
 
 TEST_F(CrashReportTest, WithoutLogOrRunIdTheLogPartIsLeftOutAndAFreshGuidNamesTheFiles) {
     ASSERT_EQ(Crash("null-write", {"--no-log", "--no-run-id"}), SIGSEGV);
-    const std::vector<testing::FormPart> parts = CrashForm();
+    const std::vector<testing::FormPart> parts = ReceivedForm();
     EXPECT_EQ(NamesOf(parts),
               (std::vector<std::string>{"json_data", "app_id", "app_version", "crash_dump"}));
     const std::string fileName = testing::FindPart(parts, "crash_dump").fileName;
@@ -188,7 +194,7 @@ TEST_F(CrashReportTest, WithoutLogOrRunIdTheLogPartIsLeftOutAndAFreshGuidNamesTh
 TEST_F(CrashReportTest, ADumpThatCannotBeCreatedLeavesOnlyItsPartOut) {
     testing::MakeFolders(DumpPath() + "/taken");  // a folder where the dump would go
     ASSERT_EQ(Crash("null-write"), SIGSEGV);
-    EXPECT_EQ(NamesOf(CrashForm()),
+    EXPECT_EQ(NamesOf(ReceivedForm()),
               (std::vector<std::string>{"json_data", "app_id", "app_version", "crash_log"}));
     EXPECT_TRUE(testing::PathExists(DumpPath() + "/taken"));
 }
