@@ -44,6 +44,15 @@ std::string ProgramIconOf(const std::string& program) {
     return {};
 }
 
+// The given icon; else a program's own icon file; a web link shows the desktop's own icon.
+std::string IconOf(const DesktopEntry& entry, const wchar_t* iconPath) {
+    if (iconPath != nullptr) {
+        return TextOf(iconPath);
+    }
+    return entry.kind == DesktopEntry::Kind::Application ? ProgramIconOf(entry.target)
+                                                         : std::string();
+}
+
 DesktopEntry EntryFor(const std::string& target, const wchar_t* name, const wchar_t* workDir,
                       const wchar_t* description, const wchar_t* iconPath,
                       const wchar_t* arguments) {
@@ -56,9 +65,7 @@ DesktopEntry EntryFor(const std::string& target, const wchar_t* name, const wcha
         entry.arguments = SplitParameters(TextOf(arguments));
         entry.workingFolder = TextOf(workDir);
     }
-    entry.icon = iconPath != nullptr                             ? TextOf(iconPath)
-                 : entry.kind == DesktopEntry::Kind::Application ? ProgramIconOf(target)
-                                                                 : std::string();
+    entry.icon = IconOf(entry, iconPath);
     return entry;
 }
 

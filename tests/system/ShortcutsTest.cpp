@@ -107,7 +107,9 @@ TEST_F(ShortcutsTest, DesktopEntryIsExecutableAndMarkedTrusted) {
                              L"Norvik Zentaro Downloader Online", ShortcutLocation::Desktop,
                              nullptr, nullptr, nullptr, nullptr),
               S_OK);
-    EXPECT_EQ(ModeOf(user.Home() + "/Desktop/Norvik Zentaro Downloader Online.desktop"), 0755u);
+    const std::string link = user.Home() + "/Desktop/Norvik Zentaro Downloader Online.desktop";
+    EXPECT_EQ(testing::DesktopFileProblems(link), "");
+    EXPECT_EQ(ModeOf(link), 0755u);
 }
 
 }  // namespace
