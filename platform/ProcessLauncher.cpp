@@ -162,7 +162,7 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
 
 int RunProgramToEnd(const std::string& program, const std::vector<std::string>& arguments,
                     bool asDesktopUser, std::chrono::milliseconds limit) {
-    const pid_t pid = StartProgram(program, arguments, "", asDesktopUser);
+    const pid_t pid = StartProgram(program, arguments, "/", asDesktopUser);
     if (pid <= 0) {
         return -1;
     }
