@@ -4,13 +4,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/ProgramOutput.h"
 
 namespace norvik::testing {
 namespace {
 
+// useradd and userdel give up while another test holds the account files' lock: try again.
 int RunQuietly(const std::string& program, const std::vector<std::string>& arguments) {
-    return RunProgramForOutput(program, arguments, "", [](const char*, std::size_t) {});
+    int exitCode = kProgramNotRun;
+    for (int attempt = 0; attempt < 50 && exitCode != 0; ++attempt) {
+        if (attempt > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        exitCode = RunProgramForOutput(program, arguments, "", [](const char*, std::size_t) {});
+    }
+    return exitCode;
 }
 
 }  // namespace
