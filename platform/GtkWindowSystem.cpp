@@ -4,7 +4,9 @@
 
 #include <thread>
 
+#include "platform/GtkLayeredWindow.h"
 #include "platform/GtkWindowHost.h"
+#include "platform/TextCodec.h"
 
 namespace norvik {
 namespace {
@@ -34,6 +36,36 @@ class GtkWindowSystem final : public IWindowSystem {
     bool IsUiThread() const override { return std::this_thread::get_id() == uiThread_; }
 
     void PostToUiThread(std::function<void()> task) override { PostToGtkThread(std::move(task)); }
+
+    bool IsComposited() const override {
+        GdkScreen* screen = gdk_screen_get_default();
+        return screen != nullptr && gdk_screen_is_composited(screen);
+    }
+
+    std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner) override {
+        auto* host = dynamic_cast<GtkWindowHost*>(&owner);
+        return GtkLayeredWindow::Create(host != nullptr ? host->Window() : nullptr);
+    }
+
+    bool ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,
+                      std::wstring& chosen) override {
+        GtkFileChooserNative* chooser =
+            gtk_file_chooser_native_new(ToNarrow(prompt).c_str(), nullptr,
+                                        GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+        GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+        gtk_file_chooser_set_local_only(files, TRUE);
+        gtk_file_chooser_set_create_folders(files, TRUE);
+        gtk_file_chooser_set_filename(files, ToNarrow(startFolder).c_str());
+        const bool picked =
+            gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT;
+        if (picked) {
+            gchar* path = gtk_file_chooser_get_filename(files);
+            chosen = path != nullptr ? ToWide(path) : std::wstring();
+            g_free(path);
+        }
+        g_object_unref(chooser);
+        return picked && !chosen.empty();
+    }
 
   private:
     const std::thread::id uiThread_;
