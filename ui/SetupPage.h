@@ -88,6 +88,10 @@ class SetupPage {
     HostedControls& Controls() { return controls_; }
     const TextFont* MessageFont() const { return fontMessage_.get(); }
     const TextFont* PercentFont() const { return fontPercent_.get(); }
+    const TextFont* ButtonFont() const { return fontButton_.get(); }
+    const TextFont* CountdownFont() const { return fontCountdown_.get(); }
+    const TextFont* OptionFont() const { return fontOption_.get(); }
+    const TextFont* VersionFont() const { return fontVersion_.get(); }
 
     ButtonColorCtrlEx* btnInstall = nullptr;
     StaticCtrl* picStart = nullptr;
