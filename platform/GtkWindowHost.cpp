@@ -48,7 +48,7 @@ GtkWindowHost::GtkWindowHost(const HostWindowRequest& request, IWindowHostEvents
       dpi_(ScreenDpi()) {
     MeasureScreen(screenWidth_, screenHeight_);
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
+    gtk_window_set_decorated(GTK_WINDOW(window_), request.framed);
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     gtk_window_set_title(GTK_WINDOW(window_), ToNarrow(request.title).c_str());
     if (auto* parent = dynamic_cast<GtkWindowHost*>(request.parent)) {

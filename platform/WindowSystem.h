@@ -9,14 +9,16 @@
 
 namespace norvik {
 
-// What a new window looks like at first: client size, title, owner, and whether it is modal
-// (its owner then takes no input while it runs).
+// What a new window looks like at first: client size, title, owner, whether it is modal (its
+// owner then takes no input while it runs) and whether the window manager gives it a frame with
+// a caption (the skinned windows draw their own).
 struct HostWindowRequest {
     int width = 0;
     int height = 0;
     std::wstring title;
     IWindowHost* parent = nullptr;
     bool modal = true;
+    bool framed = false;
 };
 
 // The display side of the program: makes windows, runs their modal loops and carries work to

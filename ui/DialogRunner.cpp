@@ -61,6 +61,7 @@ std::unique_ptr<IWindowHost> MakeTemplateWindow(IWindowSystem& system, IWindowHo
     request.height = DialogUnitsToPixels(dialogTemplate.heightUnits, false, 96);
     request.parent = parent;
     request.modal = modal;
+    request.framed = dialogTemplate.captioned;
     std::unique_ptr<IWindowHost> window = system.CreateHostWindow(request, router);
     if (!window) {
         return nullptr;

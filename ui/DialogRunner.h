@@ -7,16 +7,18 @@
 
 namespace norvik {
 
-// A dialog template: its id and its size in dialog units of the font "MS Shell Dlg" 8.
+// A dialog template: its id, its size in dialog units of the font "MS Shell Dlg" 8, and whether
+// it has a caption (a frame of the window manager's).
 struct DialogTemplate {
     int id;
     int widthUnits;
     int heightUnits;
+    bool captioned = false;
 };
 
 inline constexpr DialogTemplate kSetupDialogTemplate{130, 414, 230};
 inline constexpr DialogTemplate kMessageBoxTemplate{173, 311, 177};
-inline constexpr DialogTemplate kInfoViewTemplate{189, 803, 410};
+inline constexpr DialogTemplate kInfoViewTemplate{189, 803, 410, true};
 
 // Dialog units of the template font in pixels at dpi (a unit is a quarter of the font's average
 // character width across, an eighth of its height down).

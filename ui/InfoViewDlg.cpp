@@ -123,7 +123,12 @@ void InfoViewDlg::AddLogLine(const char* text) {
     if (text == nullptr || GetWindow() == nullptr || system == nullptr) {
         return;
     }
-    system->PostToUiThread([this, line = ToWide(text)] {
+    // A message's own closing line breaks would show as an empty second line of its row.
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
+    }
+    system->PostToUiThread([this, line = ToWide(line)] {
         if (GetWindow() != nullptr && logList_ != nullptr) {
             logList_->AppendLine(line);
         }

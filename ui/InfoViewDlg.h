@@ -28,7 +28,8 @@ class InfoViewDlg : public CommonDlg {
     // Refreshes the table from the snapshot, at most once a second (null: only the time moves).
     // Nothing while the window does not exist.
     void UpdateTransfers(const DownloadInfoSnapshot* snapshot, std::uint32_t now);
-    // Appends one log line to the log page; nothing while the window does not exist.
+    // Appends one log line (without its closing line breaks) to the log page; nothing while the
+    // window does not exist.
     void AddLogLine(const char* text);
 
   private:

@@ -195,5 +195,49 @@ TEST_F(RealSetupWindowTest, CustomStopsTheCountdownAndTheTypedFolderIsInstalledT
     EXPECT_NE(Log().find("Install Path Info : " + typed + " ."), std::string::npos);
 }
 
+// With the debug setting, the testers' info view opens beside the setup window; its "Log" page
+// lists the install log's lines.
+TEST_F(RealSetupWindowTest, InfoViewOpensBesideTheSetupWindowWhenAskedFor) {
+    testing::WriteTextFile(user_.Documents() + "/QixDebugConfig.ini", "[root]\nshow_info_view=1\n");
+    ASSERT_TRUE(Start("en_US.UTF-8"));
+    std::string infoView;
+    ASSERT_TRUE(testing::WaitUntil(
+        [&] {
+            for (const std::string& id : display_.VisibleWindowsOf(setup_->Pid())) {
+                if (display_.RunTool({"/usr/bin/xdotool", "getwindowname", id}) == "Info View\n") {
+                    infoView = id;
+                }
+            }
+            return !infoView.empty();
+        },
+        10s, 100ms));
+    const WindowPlace place = display_.PlaceOf(infoView);
+    EXPECT_EQ(place.width, 1205);
+    EXPECT_EQ(place.height, 666);
+    ASSERT_TRUE(FirstPage()) << "the setup window opens as well";
+
+    // The "Log" button (66, 24, 50 × 14 dialog units) shows the log's lines in the list.
+    display_.RunTool({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(place.x + 136),
+                      std::to_string(place.y + 50), "click", "1"});
+    std::unique_ptr<PixelSurface> screen;
+    int inkRows = 0;
+    testing::WaitUntil(
+        [&] {
+            screen = display_.Screenshot();
+            inkRows = 0;
+            for (int y = place.y + 75; y < place.y + 300; ++y) {
+                bool ink = false;
+                for (int x = place.x + 15; x < place.x + 300 && !ink; ++x) {
+                    ink = screen->Pixel(x, y) == 0x00000000 || (screen->Pixel(x, y) & 0xFF) < 0x60;
+                }
+                inkRows += ink ? 1 : 0;
+            }
+            return inkRows > 30;
+        },
+        5s, 100ms);
+    Keep(*screen, "info_view_log");
+    EXPECT_GT(inkRows, 30) << "lines of text in the log list";
+}
+
 }  // namespace
 }  // namespace norvik

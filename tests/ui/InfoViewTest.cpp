@@ -109,7 +109,7 @@ TEST(InfoViewTest, LogPageShowsLinesFromEveryThreadInOrder) {
     InfoViewDlg view;
     WithInfoView(view, [&](HeadlessWindowHost& window, HeadlessWindowSystem& system,
                            std::function<void()> done) {
-        view.AddLogLine("Setup Init. Version 1.0.6.0");
+        view.AddLogLine("Setup Init. Version 1.0.6.0\n");
         std::thread worker([&] {
             for (int line = 0; line < 50; ++line) {
                 view.AddLogLine(("Download_Item " + std::to_string(line)).c_str());
