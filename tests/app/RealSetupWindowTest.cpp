@@ -49,12 +49,23 @@ class RealSetupWindowTest : public ::testing::Test {
         if (!setup_->Started()) {
             return false;
         }
-        const std::optional<WindowPlace> place = display_.FindWindowOf(setup_->Pid());
-        if (!place) {
-            return false;
+        // The setup window by its title: the process may show the info view or a shadow too.
+        std::string window;
+        const bool shown = testing::WaitUntil(
+            [&] {
+                for (const std::string& id : display_.VisibleWindowsOf(setup_->Pid())) {
+                    if (display_.RunTool({"/usr/bin/xdotool", "getwindowname", id}) ==
+                        "Norvik Zentaro Downloader Installer\n") {
+                        window = id;
+                    }
+                }
+                return !window.empty();
+            },
+            20s, 100ms);
+        if (shown) {
+            place_ = display_.PlaceOf(window);
         }
-        place_ = *place;
-        return true;
+        return shown;
     }
 
     // A screenshot once the first page is drawn (its bottom band and the main button's frame).
@@ -237,6 +248,52 @@ TEST_F(RealSetupWindowTest, InfoViewOpensBesideTheSetupWindowWhenAskedFor) {
         5s, 100ms);
     Keep(*screen, "info_view_log");
     EXPECT_GT(inkRows, 30) << "lines of text in the log list";
+}
+
+// On a compositing screen (xcompmgr on the private display) the window casts its shadow: a
+// click-through window 30 pixels larger on each side whose alpha falls from 29 at the window's
+// edge to 0, redrawn when the window grows.
+TEST_F(RealSetupWindowTest, ShadowFollowsTheWindowOnACompositingScreen) {
+    ASSERT_TRUE(testing::PathExists("/usr/bin/xcompmgr")) << "tools/build.sh installs xcompmgr";
+    ASSERT_FALSE(display_.Name().empty());
+    ChildProcess compositor({"/usr/bin/xcompmgr"}, {{"DISPLAY", display_.Name()}});
+    ASSERT_TRUE(compositor.Started());
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Start("en_US.UTF-8"));
+    const auto shadowPlace = [&]() -> std::optional<WindowPlace> {
+        for (const std::string& id : display_.VisibleWindowsOf(setup_->Pid())) {
+            const WindowPlace place = display_.PlaceOf(id);
+            if (place.width == 682) {
+                return place;
+            }
+        }
+        return std::nullopt;
+    };
+    std::optional<WindowPlace> shadow;
+    ASSERT_TRUE(
+        testing::WaitUntil([&] { return (shadow = shadowPlace()).has_value(); }, 10s, 100ms));
+    EXPECT_EQ(shadow->x, place_.x - 30);
+    EXPECT_EQ(shadow->y, place_.y - 30);
+    EXPECT_EQ(shadow->height, 465);
+    std::unique_ptr<PixelSurface> screen = FirstPage();
+    ASSERT_TRUE(screen);
+    Keep(*screen, "shadow");
+    // Over the compositor's grey: alpha 29 of RGB(50, 50, 50) next to the left edge, none 30
+    // pixels further out.
+    const std::uint32_t outside = At(*screen, -31, 200);
+    const int grey = static_cast<int>(outside & 0xFF);
+    const int shaded = 50 * 29 / 255 + grey * (255 - 29) / 255;
+    EXPECT_NEAR(static_cast<int>(At(*screen, -1, 200) & 0xFF), shaded, 1);
+    EXPECT_EQ(At(*screen, -30, 200), outside);
+
+    Click(540, 372);
+    EXPECT_TRUE(testing::WaitUntil(
+        [&] {
+            shadow = shadowPlace();
+            return shadow && shadow->height == 640;
+        },
+        5s, 100ms))
+        << "the shadow grows with the options area";
 }
 
 }  // namespace
