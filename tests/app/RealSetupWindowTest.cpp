@@ -250,6 +250,36 @@ TEST_F(RealSetupWindowTest, InfoViewOpensBesideTheSetupWindowWhenAskedFor) {
     EXPECT_GT(inkRows, 30) << "lines of text in the log list";
 }
 
+// The browse button opens the system's folder chooser with the prompt as its title; a folder
+// typed there becomes the program folder with the product's folder name appended.
+TEST_F(RealSetupWindowTest, BrowseChoosesTheProgramFolderInTheFolderChooser) {
+    const std::string tools = folder_ / "Tools";
+    testing::MakeFolders(tools);
+    ASSERT_TRUE(Start("en_US.UTF-8"));
+    ASSERT_TRUE(FirstPage());
+    Click(540, 372);
+    Click(563, 473);
+    const auto chooserShown = [&] {
+        for (const std::string& id : display_.VisibleWindowsOf(setup_->Pid())) {
+            if (display_.RunTool({"/usr/bin/xdotool", "getwindowname", id}) ==
+                "Select a folder from the list below, and then click OK.\n") {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(testing::WaitUntil(chooserShown, 10s, 100ms));
+    display_.RunTool({"/usr/bin/xdotool", "key", "ctrl+l"});
+    display_.RunTool({"/usr/bin/xdotool", "type", "--delay", "20", tools});
+    display_.RunTool({"/usr/bin/xdotool", "key", "Return"});
+    ASSERT_TRUE(testing::WaitUntil([&] { return !chooserShown(); }, 10s, 100ms));
+    Click(311, 374);
+    EXPECT_TRUE(testing::WaitUntil(
+        [&] { return testing::PathExists(tools + "/Norvik Zentaro Downloader"); }, 10s, 100ms));
+    EXPECT_NE(Log().find("Install Path Info : " + tools + "/Norvik Zentaro Downloader ."),
+              std::string::npos);
+}
+
 // On a compositing screen (xcompmgr on the private display) the window casts its shadow: a
 // click-through window 30 pixels larger on each side whose alpha falls from 29 at the window's
 // edge to 0, redrawn when the window grows.
