@@ -72,10 +72,6 @@ void GtkLayeredWindow::SetShown(bool shown) {
     gtk_widget_set_visible(window_, shown);
 }
 
-bool GtkLayeredWindow::IsShown() const {
-    return gtk_widget_get_visible(window_);
-}
-
 gboolean GtkLayeredWindow::OnDraw(GtkWidget*, cairo_t* context, gpointer self) {
     auto* window = static_cast<GtkLayeredWindow*>(self);
     CairoStateGuard guard(context);

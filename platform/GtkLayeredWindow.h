@@ -23,7 +23,6 @@ class GtkLayeredWindow final : public ILayeredWindow {
     void Update(const AlphaPicture& picture, int x, int y) override;
     void Move(int x, int y) override;
     void SetShown(bool shown) override;
-    bool IsShown() const override;
 
   private:
     explicit GtkLayeredWindow(GtkWidget* window);

@@ -12,7 +12,6 @@ struct LayeredWindowRecord {
     AlphaPicture picture;
     int x = 0;
     int y = 0;
-    int updates = 0;  // pictures handed in
     bool shown = false;
     bool destroyed = false;
 };
@@ -30,14 +29,12 @@ class HeadlessLayeredWindow final : public ILayeredWindow {
         record_->picture = picture;
         record_->x = x;
         record_->y = y;
-        ++record_->updates;
     }
     void Move(int x, int y) override {
         record_->x = x;
         record_->y = y;
     }
     void SetShown(bool shown) override { record_->shown = shown; }
-    bool IsShown() const override { return record_->shown; }
 
   private:
     std::shared_ptr<LayeredWindowRecord> record_;

@@ -60,7 +60,6 @@ class HeadlessWindowHost final : public IWindowHost {
     HeadlessTextEntry* FindTextEntry() const;
     HeadlessTableView* FindTableView() const;
     HeadlessLineList* FindLineList() const;
-    const std::vector<HeadlessLabeledControl*>& LabeledControls() const { return labeled_; }
     IWindowHost* Parent() const { return parent_; }
     bool Ended() const { return ended_; }
     int Result() const { return result_; }

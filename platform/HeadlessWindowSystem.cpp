@@ -70,9 +70,6 @@ void HeadlessWindowSystem::SetComposited(bool composited) {
 }
 
 std::unique_ptr<ILayeredWindow> HeadlessWindowSystem::CreateLayeredWindow(IWindowHost&) {
-    if (!layeredSupported_) {
-        return nullptr;
-    }
     layeredWindows_.push_back(std::make_shared<LayeredWindowRecord>());
     return std::make_unique<HeadlessLayeredWindow>(layeredWindows_.back());
 }

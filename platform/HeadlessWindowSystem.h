@@ -41,8 +41,6 @@ class HeadlessWindowSystem final : public IWindowSystem {
 
     // Whether the screen composites; changing it tells every window.
     void SetComposited(bool composited);
-    // Whether layered windows can be made at all (true unless a test says otherwise).
-    void SetLayeredWindowsSupported(bool supported) { layeredSupported_ = supported; }
     // Every layered window made so far, oldest first.
     const std::vector<std::shared_ptr<LayeredWindowRecord>>& LayeredWindows() const {
         return layeredWindows_;
@@ -81,7 +79,6 @@ class HeadlessWindowSystem final : public IWindowSystem {
     int dpi_ = 96;
     bool creationFails_ = false;
     bool composited_ = false;
-    bool layeredSupported_ = true;
     std::vector<std::shared_ptr<LayeredWindowRecord>> layeredWindows_;
     FolderChoice folderChoice_;
     int lastSerial_ = 0;

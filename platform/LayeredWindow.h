@@ -24,7 +24,6 @@ class ILayeredWindow {
     virtual void Move(int x, int y) = 0;
     // Shows the window (without activating it) or hides it.
     virtual void SetShown(bool shown) = 0;
-    virtual bool IsShown() const = 0;
 };
 
 }  // namespace norvik

@@ -541,16 +541,6 @@ void SetupDlg::SetInstallDir(const std::wstring& folder) {
     installDir_ = folder;
 }
 
-std::wstring SetupDlg::PackagePath() const {
-    std::lock_guard<std::mutex> lock(textsLock_);
-    return packagePath_;
-}
-
-void SetupDlg::SetPackagePath(const std::wstring& path) {
-    std::lock_guard<std::mutex> lock(textsLock_);
-    packagePath_ = path;
-}
-
 std::shared_ptr<IDownloader> SetupDlg::Downloader() const {
     return std::atomic_load(&downloader_);
 }

@@ -90,16 +90,12 @@ class SetupDlg : public CommonDlg {
     SetupPage* Page() { return page_.get(); }
     SetupFileHeader& ProductRecord() { return productRecord_; }
     std::int32_t OptionFlags() const { return optionFlags_; }
-    void SetOptionFlags(std::int32_t flags) { optionFlags_ = flags; }
     std::wstring InstallDir() const;
     void SetInstallDir(const std::wstring& folder);
-    std::wstring PackagePath() const;
-    void SetPackagePath(const std::wstring& path);
     // The current attempt's downloader; the download view reads it from the paint thread.
     std::shared_ptr<IDownloader> Downloader() const;
     void SetDownloader(std::shared_ptr<IDownloader> downloader);
     void SetVersionText(const std::wstring& text);
-    int CountdownCounter() const { return countdown_; }
     // The last answer to the close question ("downloading_no" …); empty before one.
     std::string CloseAnswer() const;
     bool IsAnimationStarted() const { return animation_ != nullptr && animation_->IsStarted(); }
@@ -145,9 +141,8 @@ class SetupDlg : public CommonDlg {
 
     SetupFileHeader productRecord_;
     std::atomic<std::int32_t> optionFlags_{-1};
-    mutable std::mutex textsLock_;  // guards installDir_, packagePath_ and closeAnswer_
+    mutable std::mutex textsLock_;  // guards installDir_ and closeAnswer_
     std::wstring installDir_;
-    std::wstring packagePath_;
     std::string closeAnswer_;
     std::shared_ptr<IDownloader> downloader_;  // atomic access only
     std::string whatsNewUrl_;

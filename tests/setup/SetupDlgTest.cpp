@@ -10,6 +10,7 @@
 #include <chrono>
 #include <thread>
 
+#include "download/DownloadTypes.h"
 #include "norvik/DeploymentSettings.h"
 #include "platform/DrawContext.h"
 #include "platform/TextCodec.h"
@@ -590,6 +591,86 @@ TEST_F(SetupWindowTest, ClosingWhileFramesPaintAndInstallRunIsClean) {
         window.RequestClose();
         EXPECT_TRUE(window.Ended());
         EXPECT_EQ(window_.CloseAnswer(), "installing_yes");
+    });
+}
+
+// A downloader that only reports fixed figures: the window reads it as it reads the real one.
+class FiguresDownloader final : public IDownloader {
+  public:
+    explicit FiguresDownloader(DownloadInfoSnapshot figures) : figures_(std::move(figures)) {}
+    HRESULT LoadConfigFromMemory(const char*, std::size_t, const std::string&) override {
+        return S_OK;
+    }
+    HRESULT DownloadConfig(const std::string&, const std::string&) override { return S_OK; }
+    HRESULT LoadConfigFile(const std::wstring&, const std::string&) override { return S_OK; }
+    HRESULT BeginDownload(const DownloadCfg&) override { return S_OK; }
+    HRESULT Stop() override { return S_OK; }
+    bool IsDownloading() const override { return true; }
+    HRESULT SetCallback(const DownloadCallback&) override { return S_OK; }
+    HRESULT GetDownloadInfo(DownloadInfoSnapshot& info) override {
+        info = figures_;
+        return S_OK;
+    }
+    DownloadState GetState() const override { return DownloadIdle; }
+    void SetProxy(const std::string&) override {}
+    bool IsUsingAma() const override { return false; }
+    DownloadErrorCode GetErrorCode() const override { return NoError; }
+    std::string GetErrorString() const override { return {}; }
+    std::string GetFailUrl() const override { return {}; }
+    std::string GetRepairUrl() const override { return {}; }
+    int GetLastCurlCode() const override { return 0; }
+    std::vector<UrlCfg> GetCheckedUrls() const override { return {}; }
+    std::vector<UrlCfg> GetUsedUrls() const override { return {}; }
+
+  private:
+    DownloadInfoSnapshot figures_;
+};
+
+// While the download runs the working page shows the ring of the download percentage and the
+// figures of the current downloader, which the paint thread reads without holding it up.
+TEST_F(SetupWindowTest, DownloadPageShowsTheDownloadersFigures) {
+    DownloadInfoSnapshot figures;
+    figures.total = 4000;
+    figures.downloaded = 1000;
+    figures.items[0].speed = 700;
+    std::atomic<bool> working{false};
+    PlayInstall([&](SetupDlg& window) {
+        window.State().downloadPercent = 25;
+        window.SetDownloader(std::make_shared<FiguresDownloader>(figures));
+        WorkUntilClosed(PhaseDownloading, working)(window);
+        window.SetDownloader(nullptr);
+    });
+    const SetupPictures& pictures = [] {
+        static SetupPictures loaded;
+        loaded.Load();
+        return std::cref(loaded);
+    }();
+    answerBox_ = [](HeadlessWindowHost& box) { box.Click(250, 183); };
+    Run([&](HeadlessWindowHost& window) {
+        window.Click(311, 374);
+        ASSERT_TRUE(WaitFor([&] { return working.load(); }));
+        // The ring's bottom-left quadrant, and the percentage of the downloader's figures.
+        EXPECT_TRUE(
+            WaitForPixel(window, 156 + 60, 22 + 250, pictures.ring.Pixels()[250 * 311 + 60]));
+        auto expected = testing::FilledPicture(622, 405, testing::kWhite);
+        TextFont font(L"ArialMT", -14);
+        {
+            DrawContext dc(*expected);
+            PixelRect percent{502, 358, 602, 378};
+            dc.DrawText(L"25%", percent, DT_SINGLELINE | DT_VCENTER | DT_RIGHT, &font,
+                        RGB(25, 140, 229));
+        }
+        EXPECT_TRUE(WaitFor([&] {
+            for (int x = 502; x < 602; ++x) {
+                for (int y = 358; y < 378; ++y) {
+                    if (window.PixelAt(x, y) != expected->Pixel(x, y)) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }));
+        window.RequestClose();
     });
 }
 
