@@ -12,6 +12,7 @@
 #include "system/InstallLog.h"
 #include "system/ProcessValues.h"
 #include "system/SystemVersion.h"
+#include "telemetry/CrashHandler.h"
 #include "ui/CWndShadow.h"
 #include "ui/DialogRunner.h"
 #include "ui/InfoViewDlg.h"
@@ -62,6 +63,7 @@ bool ShowInfoViewIfEnabled() {
 int MainDialogProc(IWindowHost* window, unsigned message, WPARAM wParam, LPARAM lParam) {
     SetupDlg& setupWindow = SetupWindow();
     setupWindow.FollowShadow(window, message, wParam, lParam);
+    InstallCrashHandler();
     EnsureRunId();
     return setupWindow.DialogProc(window, message, wParam, lParam);
 }

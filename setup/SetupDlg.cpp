@@ -15,17 +15,23 @@
 #include "setup/ClientIds.h"
 #include "setup/FolderChoice.h"
 #include "setup/ProductVersionText.h"
-#include "setup/UninstallKeyReads.h"
 #include "system/DesktopLaunch.h"
 #include "system/DirectoryTree.h"
+#include "system/DocumentsPath.h"
+#include "system/Identifiers.h"
 #include "system/InstallLog.h"
+#include "system/OldVersion.h"
 #include "system/PathText.h"
 #include "system/ProcessValues.h"
 #include "system/ProductInfo.h"
 #include "system/ResourceStore.h"
 #include "system/StringResources.h"
 #include "system/SystemVersion.h"
+#include "system/UninstallItem.h"
 #include "system/WebAddressOpener.h"
+#include "telemetry/CrashHandler.h"
+#include "telemetry/ReportRetry.h"
+#include "telemetry/ServiceAddress.h"
 #include "ui/Localization.h"
 #include "ui/SkinMessageBox.h"
 
@@ -46,10 +52,6 @@ constexpr int kIconResource = 107;
 constexpr char kProductName[] = "Norvik Zentaro Downloader";
 constexpr wchar_t kProductNameWide[] = L"Norvik Zentaro Downloader";
 
-std::string KeyNameOf(const SetupFileHeader& record) {
-    return HeaderText(record.folderName) + (record.isX64 != 0 ? "(x64)" : "");
-}
-
 std::wstring ReplaceAll(std::wstring text, const std::wstring& word,
                         const std::wstring& replacement) {
     for (std::size_t at = text.find(word); at != std::wstring::npos;
@@ -66,7 +68,12 @@ SetupProbes MachineProbes() {
             [](const std::wstring& folder) { return GetFreeSpaceMB(folder); }};
 }
 
-SetupDlg::SetupDlg() : probes_(MachineProbes()), productRecord_{} {
+SetupDlg::SetupDlg()
+    : probes_(MachineProbes()),
+      statisticsMaker_([](const StatisticsCreation& creation) {
+          return std::make_unique<InstallStatistics>(creation);
+      }),
+      productRecord_{} {
     fixedSize_ = 1;
     designWidth_ = kDesignWidth;
     designHeight_ = kDesignHeight;
@@ -115,7 +122,7 @@ int SetupDlg::OnInitDialog(IWindowHost* window) {
 
     PrepareProductRecord();
     std::int32_t flags = optionFlags_;
-    ReadSetupCfgFlag(KeyNameOf(productRecord_), flags);
+    ReadSetupCfgFlag(ProductFactsOf(productRecord_), flags);
     optionFlags_ = flags;
 
     page_->BuildPage(*window, ProposePage());
@@ -124,6 +131,7 @@ int SetupDlg::OnInitDialog(IWindowHost* window) {
     page_->lblVersion->SetVisible(true);
 
     StartThreads();
+    MakeStatisticsRecord();
     window->SetTimer(kCountdownTimer, kCountdownPeriodMs);
     state_.workPhase = PhaseIdle;
     return 1;
@@ -159,7 +167,7 @@ SetupPageFacts SetupDlg::ProposePage() {
 // An earlier install's folder, else "Norvik/<folder name>" under the programs folder (the
 // 64-bit one named by ProgramW6432 for a 64-bit product on a 64-bit system).
 std::wstring SetupDlg::ProposedInstallDir() const {
-    const std::string oldFolder = FindOldInstallPath(KeyNameOf(productRecord_));
+    const std::string oldFolder = FindOldInstallPath(ProductFactsOf(productRecord_));
     if (!oldFolder.empty()) {
         return ToWide(oldFolder);
     }
@@ -177,6 +185,25 @@ std::wstring SetupDlg::ProposedInstallDir() const {
 void SetupDlg::StartThreads() {
     versionThread_ = std::thread([this] { LoadProductVersionText(*this); });
     paintThread_ = std::thread([this] { RunPaintThread(); });
+}
+
+void SetupDlg::MakeStatisticsRecord() {
+    StatisticsCreation creation;
+    creation.reportUrl = StatisticsServiceUrl(kStatisticsReportPath);
+    creation.uuid = MakeGuidText();
+    creation.appId = kProductName;
+    creation.option = sourceTag_;
+    creation.appVersion = ProductVersionText().Get();
+    creation.appIs64Bit = productRecord_.isX64 != 0;
+    creation.systemIs64Bit = probes_.is64BitOs();
+    creation.installLogPath = ToNarrow(InstallLogPath());
+    creation.logUrl = StatisticsServiceUrl(kStatisticsLogPath);
+    statsRecord_ = statisticsMaker_ ? statisticsMaker_(creation) : nullptr;
+    if (statsRecord_) {
+        statisticsThread_ = std::thread([record = statsRecord_.get()] {
+            SendWithRetries([record] { return record->SendStartReport(); });
+        });
+    }
 }
 
 void SetupDlg::RunPaintThread() {
@@ -197,6 +224,11 @@ DownloadViewLinks SetupDlg::MakeDownloadViewLinks() {
     links.showTransfers = [this](const DownloadInfoSnapshot& snapshot) {
         if (infoView_ != nullptr) {
             infoView_->UpdateTransfers(&snapshot, CurrentTick());
+        }
+    };
+    links.reportProgress = [this](int percent, int speed, int averageSpeed, bool usedCdn) {
+        if (statsRecord_) {
+            statsRecord_->SetDownloadProgress(percent, speed, averageSpeed, usedCdn);
         }
     };
     return links;
@@ -466,7 +498,9 @@ int SetupDlg::OnClose() {
         askingToClose_ = false;
         const std::string work = downloading ? "downloading" : "installing";
         const bool yes = answer == kMessageBoxFirstButton;
-        RecordExtra("close_app", work + (yes ? "_yes" : "_no"));
+        if (statsRecord_) {
+            statsRecord_->SetExtra("close_app", work + (yes ? "_yes" : "_no"));
+        }
         if (!yes) {
             return 0;
         }
@@ -477,23 +511,22 @@ int SetupDlg::OnClose() {
     state_.closing = true;
     SendCloseReport();
     std::this_thread::sleep_for(closeDelay_);
+    RemoveCrashHandler();
     EndDialog(0);
     return 0;
 }
 
-void SetupDlg::RecordExtra(const std::string& key, const std::string& value) {
-    if (key == "close_app") {
-        std::lock_guard<std::mutex> lock(textsLock_);
-        closeAnswer_ = value;
-    }
-}
-
-std::string SetupDlg::CloseAnswer() const {
-    std::lock_guard<std::mutex> lock(textsLock_);
-    return closeAnswer_;
-}
-
 int SetupDlg::SendCloseReport() {
+    if (statsRecord_) {
+        CloseRecord close;
+        close.downloadEnded = downloadEnded;
+        close.autoStarted = autoStarted;
+        close.launched = launched;
+        close.folderKept = folderKept;
+        close.join = joinFlag;
+        close.desktop = desktopFlag;
+        SendWithRetries([this, &close] { return statsRecord_->SendFinalReport(close); });
+    }
     return 0;
 }
 

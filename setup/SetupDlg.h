@@ -11,6 +11,7 @@
 
 #include "download/IDownloader.h"
 #include "package/SetupFileHeader.h"
+#include "telemetry/InstallStatistics.h"
 #include "ui/CWndShadow.h"
 #include "ui/CommonDlg.h"
 #include "ui/DownloadView.h"
@@ -44,6 +45,9 @@ class SetupDlg : public CommonDlg {
   public:
     // One install attempt on the install thread (download, unpack, registration).
     using InstallSequence = std::function<void(SetupDlg& window)>;
+    // Makes the run's statistics record from its creation values; null for none.
+    using StatisticsMaker =
+        std::function<std::unique_ptr<InstallStatistics>(const StatisticsCreation& creation)>;
 
     SetupDlg();
     // Stops the window's threads and waits for them.
@@ -83,10 +87,14 @@ class SetupDlg : public CommonDlg {
     void SetInstallSequence(InstallSequence sequence) { installSequence_ = std::move(sequence); }
     void SetProbes(SetupProbes probes) { probes_ = std::move(probes); }
     void SetInfoView(InfoViewDlg* infoView) { infoView_ = infoView; }
+    // The record posts to this build's statistics service unless a maker says otherwise.
+    void SetStatisticsMaker(StatisticsMaker maker) { statisticsMaker_ = std::move(maker); }
     // The pause between the close report and the end of the dialog (5 s).
     void SetCloseDelay(std::chrono::milliseconds delay) { closeDelay_ = delay; }
 
     SetupWindowState& State() { return state_; }
+    // The run's statistics record; null when there is none. Made by OnInitDialog.
+    InstallStatistics* Statistics() const { return statsRecord_.get(); }
     SetupPage* Page() { return page_.get(); }
     SetupFileHeader& ProductRecord() { return productRecord_; }
     std::int32_t OptionFlags() const { return optionFlags_; }
@@ -96,8 +104,6 @@ class SetupDlg : public CommonDlg {
     std::shared_ptr<IDownloader> Downloader() const;
     void SetDownloader(std::shared_ptr<IDownloader> downloader);
     void SetVersionText(const std::wstring& text);
-    // The last answer to the close question ("downloading_no" …); empty before one.
-    std::string CloseAnswer() const;
     bool IsAnimationStarted() const { return animation_ != nullptr && animation_->IsStarted(); }
 
     // The close record's flags and the download-ended flag the close rules read.
@@ -114,14 +120,13 @@ class SetupDlg : public CommonDlg {
     std::wstring ProposedInstallDir() const;
     void StartThreads();
     void RunPaintThread();
-    void RunStatisticsStart();
+    void MakeStatisticsRecord();
     void CollapseOptionsArea();
     void SetWindowHeight(int designHeight);
     void StartInstallThread();
     void LaunchProductAndClose();
     void ToggleCheck(CheckButtonCtrlEx* box, std::atomic<bool>* follower);
     bool Refuse(const std::wstring& title, TextKey text);
-    void RecordExtra(const std::string& key, const std::string& value);
     void OpenLink(const std::string& address);
     DownloadViewLinks MakeDownloadViewLinks();
 
@@ -129,6 +134,8 @@ class SetupDlg : public CommonDlg {
     SetupProbes probes_;
     InstallSequence installSequence_;
     InfoViewDlg* infoView_ = nullptr;
+    StatisticsMaker statisticsMaker_;
+    std::unique_ptr<InstallStatistics> statsRecord_;
     std::chrono::milliseconds closeDelay_{5000};
     CWndShadow shadow_;
 
@@ -141,9 +148,8 @@ class SetupDlg : public CommonDlg {
 
     SetupFileHeader productRecord_;
     std::atomic<std::int32_t> optionFlags_{-1};
-    mutable std::mutex textsLock_;  // guards installDir_ and closeAnswer_
+    mutable std::mutex textsLock_;  // guards installDir_
     std::wstring installDir_;
-    std::string closeAnswer_;
     std::shared_ptr<IDownloader> downloader_;  // atomic access only
     std::string whatsNewUrl_;
     std::string sourceTag_;

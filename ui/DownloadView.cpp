@@ -6,9 +6,9 @@
 #include "platform/DrawContext.h"
 #include "platform/TextCodec.h"
 #include "platform/TextFormat.h"
+#include "telemetry/FormatSize.h"
 #include "ui/Localization.h"
 #include "ui/RingFrame.h"
-#include "ui/SizeText.h"
 
 namespace norvik {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "platform/TextCodec.h"
 #include "platform/WindowSystem.h"
+#include "telemetry/FormatSize.h"
 #include "ui/DialogRunner.h"
-#include "ui/SizeText.h"
 
 namespace norvik {
 namespace {

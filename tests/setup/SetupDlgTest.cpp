@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -13,11 +15,16 @@
 #include "download/DownloadTypes.h"
 #include "norvik/DeploymentSettings.h"
 #include "platform/DrawContext.h"
+#include "platform/StatusCodes.h"
 #include "platform/TextCodec.h"
 #include "platform/TextFormat.h"
 #include "setup/ClientIds.h"
+#include "system/CMyRegKey.h"
+#include "system/UninstallItem.h"
 #include "system/WebAddressOpener.h"
+#include "telemetry/ServiceAddress.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ReportService.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Waiting.h"
@@ -47,9 +54,32 @@ class SetupWindowTest : public ::testing::Test {
         Prepare(window_);
     }
 
+    // Probes of the test's making, no pause at the close and no statistics record.
     void Prepare(SetupDlg& window) {
         window.SetProbes(probes_);
         window.SetCloseDelay(0ms);
+        window.SetStatisticsMaker([](const StatisticsCreation&) { return nullptr; });
+    }
+
+    // The window's statistics record posts to the recording service instead.
+    void ReportTo(SetupDlg& window, const testing::ReportService& service) {
+        window.SetStatisticsMaker([&service](StatisticsCreation creation) {
+            creation.reportUrl = service.Url(kStatisticsReportPath);
+            return std::make_unique<InstallStatistics>(creation);
+        });
+    }
+
+    // The report of the status other than "start" that the service received (the final one).
+    static nlohmann::json FinalReport(const testing::ReportService& service) {
+        for (const testing::CapturedRequest& request : service.WaitForRequests(2, 10s)) {
+            const std::string text =
+                testing::FindPart(testing::MultipartParts(request), "json_data").content;
+            nlohmann::json report = nlohmann::json::parse(text, nullptr, false);
+            if (report.is_object() && report.value("install_status", "") != "start") {
+                return report;
+            }
+        }
+        return nlohmann::json();
     }
 
     // Runs a setup window; drive gets it on the UI thread once it shows. Every message box it
@@ -131,6 +161,9 @@ class SetupWindowTest : public ::testing::Test {
 };
 
 TEST_F(SetupWindowTest, OpensCentredOnTheFirstPageWithTheProposedFolder) {
+    testing::ReportService service;
+    ASSERT_TRUE(service.Start()) << service.Error();
+    ReportTo(window_, service);
     const int result = Run([&](HeadlessWindowHost& window) {
         EXPECT_EQ(window.ClientWidth(), 622);
         EXPECT_EQ(window.ClientHeight(), 405);
@@ -156,9 +189,18 @@ TEST_F(SetupWindowTest, OpensCentredOnTheFirstPageWithTheProposedFolder) {
                  "key(cfg_flag).\n"));
     EXPECT_EQ(window_.OptionFlags(), -1);
     EXPECT_TRUE(window_.Page()->chkDesktop->IsChecked());
+    const std::vector<testing::CapturedRequest> reports = service.WaitForRequests(2, 10s);
+    ASSERT_EQ(reports.size(), 2u) << "the start report, then the final one";
+    EXPECT_NE(testing::FindPart(testing::MultipartParts(reports[0]), "json_data")
+                  .content.find("\"install_status\":\"start\""),
+              std::string::npos);
+    EXPECT_EQ(FinalReport(service).value("install_status", ""), "cancel");
 }
 
 TEST_F(SetupWindowTest, CountdownInstallsByItselfOnThe31stTick) {
+    testing::ReportService service;
+    ASSERT_TRUE(service.Start()) << service.Error();
+    ReportTo(window_, service);
     PlayInstall(nullptr);
     Run([&](HeadlessWindowHost& window) {
         window.FireTimer(1);
@@ -184,6 +226,13 @@ TEST_F(SetupWindowTest, CountdownInstallsByItselfOnThe31stTick) {
     });
     EXPECT_TRUE(log_.Has("SetupDlg::OnBtnInstall, eInstall(0).\n"));
     EXPECT_TRUE(log_.Has("OnBtnInstall(OnInstall)"));
+    // The close record: started by the countdown in the proposed folder, both boxes ticked.
+    const nlohmann::json report = FinalReport(service);
+    EXPECT_EQ(report.value("auto_install", ""), "true");
+    EXPECT_EQ(report.value("run_app", ""), "false");
+    EXPECT_EQ(report.value("change_install_path", ""), "true");
+    EXPECT_EQ(report.value("add_plan", ""), "true");
+    EXPECT_EQ(report.value("create_desktop", ""), "true");
 }
 
 TEST_F(SetupWindowTest, CustomOpensTheOptionsAreaAndStopsTheCountdownForGood) {
@@ -322,50 +371,59 @@ std::function<void(SetupDlg&)> WorkUntilClosed(WorkPhase phase, std::atomic<bool
     };
 }
 
+// The quit question comes only while a download or an unpack runs; "No" keeps everything
+// running, and the final report carries the first answer given.
 TEST_F(SetupWindowTest, CloseAsksOnlyWhileDownloadingOrInstalling) {
     struct Case {
         const char* name;
         WorkPhase phase;
         bool downloadEnded;
-        const char* answerNo;
-        const char* answerYes;
+        bool answerNoFirst;
+        const char* closeApp;  // nullptr: no question, no "close_app"
     };
     const Case cases[] = {
-        {"downloading", PhaseDownloading, false, "downloading_no", "downloading_yes"},
-        {"installing", PhaseInstalling, false, "installing_no", "installing_yes"},
-        {"download ended", PhaseDownloading, true, nullptr, nullptr},
-        {"finished", PhaseDone, false, nullptr, nullptr},
+        {"downloading", PhaseDownloading, false, true, "downloading_no"},
+        {"installing", PhaseInstalling, false, false, "installing_yes"},
+        {"download ended", PhaseDownloading, true, false, nullptr},
+        {"finished", PhaseDone, false, false, nullptr},
     };
     for (const Case& c : cases) {
+        testing::ReportService service;
+        ASSERT_TRUE(service.Start()) << service.Error();
         SetupDlg window;
         Prepare(window);
+        ReportTo(window, service);
         std::atomic<bool> working{false};
         PlayInstall(window, WorkUntilClosed(c.phase, working));
         boxTitles_.clear();
-        bool answerYes = false;
+        boxPictures_.clear();
+        bool answerYes = !c.answerNoFirst;
         answerBox_ = [&](HeadlessWindowHost& box) { box.Click(answerYes ? 250 : 360, 183); };
         Run(window, [&](HeadlessWindowHost& shown) {
             shown.Click(311, 374);
             ASSERT_TRUE(WaitFor([&] { return working.load(); })) << c.name;
             window.downloadEnded = c.downloadEnded;
-            shown.RequestClose();
-            if (c.answerNo == nullptr) {
-                EXPECT_TRUE(shown.Ended()) << c.name << ": closes without a question";
-                return;
+            if (c.answerNoFirst) {
+                shown.RequestClose();
+                EXPECT_FALSE(shown.Ended()) << c.name << ": \"No\" keeps the window";
+                EXPECT_FALSE(window.State().closing) << c.name << ": and the work goes on";
+                answerYes = true;
             }
-            EXPECT_FALSE(shown.Ended()) << c.name << ": \"No\" keeps the window";
-            EXPECT_FALSE(window.State().closing) << c.name << ": and the work goes on";
-            EXPECT_EQ(window.CloseAnswer(), c.answerNo);
-            answerYes = true;
             shown.RequestClose();
             EXPECT_TRUE(shown.Ended()) << c.name;
-            EXPECT_EQ(window.CloseAnswer(), c.answerYes);
         });
-        EXPECT_EQ(boxTitles_.size(), c.answerNo != nullptr ? 2u : 0u) << c.name;
+        const std::size_t questions = c.closeApp == nullptr ? 0 : c.answerNoFirst ? 2 : 1;
+        EXPECT_EQ(boxTitles_.size(), questions) << c.name;
         for (const auto& picture : boxPictures_) {
             EXPECT_TRUE(BoxSays(*picture, TXT_QUIT_CONFIRM)) << c.name;
         }
-        boxPictures_.clear();
+        const nlohmann::json report = FinalReport(service);
+        ASSERT_TRUE(report.is_object()) << c.name;
+        if (c.closeApp != nullptr) {
+            EXPECT_EQ(report.value("close_app", ""), c.closeApp) << c.name;
+        } else {
+            EXPECT_FALSE(report.contains("close_app")) << c.name;
+        }
     }
 }
 
@@ -464,6 +522,9 @@ void SucceedInstall(SetupDlg& window, const std::atomic<bool>& finish) {
 }
 
 TEST_F(SetupWindowTest, InstallShowsTheRevealThenTheFinishedPageWhoseButtonLaunchesAndCloses) {
+    testing::ReportService service;
+    ASSERT_TRUE(service.Start()) << service.Error();
+    ReportTo(window_, service);
     const SetupPictures& pictures = [] {
         static SetupPictures loaded;
         loaded.Load();
@@ -488,6 +549,9 @@ TEST_F(SetupWindowTest, InstallShowsTheRevealThenTheFinishedPageWhoseButtonLaunc
     EXPECT_TRUE(log_.Has("SetupDlg::OnBtnInstall, eInstall(2).\n"));
     EXPECT_TRUE(log_.Has("OnBtnInstall(AfterInstall)"));
     EXPECT_TRUE(log_.Has("Finish and Close Setup!"));
+    const nlohmann::json report = FinalReport(service);
+    EXPECT_EQ(report.value("run_app", ""), "true");
+    EXPECT_EQ(report.value("auto_install", ""), "false");
 }
 
 TEST_F(SetupWindowTest, FailedUnpackEndsOnTheFinishedPageWithoutItsMainButton) {
@@ -590,7 +654,6 @@ TEST_F(SetupWindowTest, ClosingWhileFramesPaintAndInstallRunIsClean) {
         ASSERT_TRUE(WaitFor([&] { return window_.State().installPermille >= 300; }));
         window.RequestClose();
         EXPECT_TRUE(window.Ended());
-        EXPECT_EQ(window_.CloseAnswer(), "installing_yes");
     });
 }
 
@@ -672,6 +735,27 @@ TEST_F(SetupWindowTest, DownloadPageShowsTheDownloadersFigures) {
         }));
         window.RequestClose();
     });
+}
+
+// An earlier install gives its folder as the proposal and its saved options to the boxes.
+TEST_F(SetupWindowTest, EarlierInstallPresetsTheFolderAndTheBoxes) {
+    ProductFacts facts;
+    facts.folderName = "Norvik Zentaro Downloader";
+    WriteSetupCfgFlag(facts, 2);
+    CMyRegKey key;
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE,
+                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                         "Norvik Zentaro Downloader"),
+              ERROR_SUCCESS);
+    key.SetValueString("InstallLocation", "/srv/earlier/Norvik Zentaro Downloader");
+    key.Close();
+    Run([&](HeadlessWindowHost& window) {
+        EXPECT_EQ(window.FindTextEntry()->GetText(), L"/srv/earlier/Norvik Zentaro Downloader");
+        EXPECT_FALSE(window_.Page()->chkDesktop->IsChecked());
+        EXPECT_TRUE(window_.Page()->chkJoin->IsChecked());
+        window.RequestClose();
+    });
+    EXPECT_EQ(window_.OptionFlags(), 2);
 }
 
 }  // namespace

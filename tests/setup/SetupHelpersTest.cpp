@@ -1,17 +1,10 @@
-// The setup window's small helpers: client ids on web addresses, the program folder for a
-// picked folder, and the reads of the product's uninstall key.
+// The setup window's small helpers: client ids on web addresses and the program folder for a
+// picked folder.
 #include <gtest/gtest.h>
 
-#include "platform/KeyStoreKey.h"
-#include "platform/StatusCodes.h"
 #include "setup/ClientIds.h"
 #include "setup/FolderChoice.h"
-#include "setup/UninstallKeyReads.h"
-#include "system/CMyRegKey.h"
 #include "system/Identifiers.h"
-#include "tests/support/LogCapture.h"
-#include "tests/support/ScopedEnvironment.h"
-#include "tests/support/TemporaryFolder.h"
 
 namespace norvik {
 namespace {
@@ -45,33 +38,6 @@ TEST(FolderChoiceTest, ProductFolderIsAppendedUnlessThePickHoldsIt) {
     EXPECT_EQ(ProgramFolderForPick(L"/opt/norvik zentaro downloader", name),
               L"/opt/norvik zentaro downloader/Norvik Zentaro Downloader")
         << "the name is matched case-sensitively";
-}
-
-TEST(UninstallKeyReadsTest, OptionFlagsAndOldFolderComeFromTheProductsUninstallKey) {
-    testing::TemporaryFolder folder;
-    testing::ScopedUserHome user(folder.Path());
-    testing::LogCapture log;
-    std::int32_t flags = -1;
-    ReadSetupCfgFlag("Norvik Zentaro Downloader", flags);
-    EXPECT_EQ(flags, -1) << "absent: both boxes start ticked";
-    EXPECT_EQ(FindOldInstallPath("Norvik Zentaro Downloader"), "");
-    EXPECT_TRUE(log.Has("Don't find install path for old version.\n"));
-
-    CMyRegKey key;
-    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE,
-                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-                         "Norvik Zentaro Downloader"),
-              ERROR_SUCCESS);
-    key.SetValueDword("cfg_flag", 2);
-    key.SetValueString("InstallLocation", "/opt/Norvik/Norvik Zentaro Downloader");
-    ReadSetupCfgFlag("Norvik Zentaro Downloader", flags);
-    EXPECT_EQ(flags, 2);
-    EXPECT_TRUE(
-        log.Has("Read Setup Cfg Flag : 2, root(Norvik Zentaro Downloader), "
-                "key(cfg_flag).\n"));
-    EXPECT_EQ(FindOldInstallPath("Norvik Zentaro Downloader"),
-              "/opt/Norvik/Norvik Zentaro Downloader");
-    EXPECT_TRUE(log.Has("Find install path: (/opt/Norvik/Norvik Zentaro Downloader)\n"));
 }
 
 }  // namespace
