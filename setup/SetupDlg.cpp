@@ -407,10 +407,14 @@ bool SetupDlg::CheckInstallTarget() {
     std::wstring folder =
         page_->editFolder != nullptr ? page_->editFolder->GetText() : InstallDir();
     folder.resize(std::min(folder.size(), kFolderTextLimit));
-    MakeDirectoryTree(folder);
+    // A folder is made only from a whole path, never against the setup's working folder.
+    const bool wholePath = !folder.empty() && folder[0] == L'/';
+    if (wholePath) {
+        MakeDirectoryTree(folder);
+    }
     const std::string narrowFolder = ToNarrow(folder);
     LogLine("Install Path Info : %s .", narrowFolder.c_str());
-    if (!IsDirectory(narrowFolder)) {
+    if (!wholePath || !IsDirectory(narrowFolder)) {
         return Refuse(kProductNameWide, TXT_PATH_INVALID);
     }
     const std::wstring oldFolder = InstallDir();

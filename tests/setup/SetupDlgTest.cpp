@@ -313,6 +313,9 @@ TEST_F(SetupWindowTest, RefusalsShowTheirBoxAndKeepTheFirstPage) {
              window.Page()->editFolder->SetText(ToWide(fileInTheWay + "/program"));
          },
          L"Norvik Zentaro Downloader", TXT_PATH_INVALID},
+        {"folder not a whole path",
+         [&](SetupDlg& window) { window.Page()->editFolder->SetText(L"Programs/Norvik"); },
+         L"Norvik Zentaro Downloader", TXT_PATH_INVALID},
         {"exactly 256 MB free", [&](SetupDlg&) { freeMb_ = 256; }, L"Quillix", TXT_NO_SPACE},
     };
     for (const Case& c : cases) {
