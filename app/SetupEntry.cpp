@@ -90,6 +90,7 @@ int RunSetupProgram() {
         window.SetInfoView(infoViewShown ? &InfoView() : nullptr);
         window.SetWindowProcedure(MainDialogProc);
         DialogBoxModal(window, nullptr, kSetupDialogTemplate);
+        window.ReleaseThreads();
     }
     LogLine("Exit app.");
     return exitCode;

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/GtkLayeredWindow.h"
@@ -80,15 +81,25 @@ std::unique_ptr<IWindowSystem> MakeGtkWindowSystem() {
     return std::make_unique<GtkWindowSystem>();
 }
 
+// GLib hands the task to the GTK thread under locks of its own; the atomic flag makes that
+// hand-over one that thread checkers see as well.
 void PostToGtkThread(std::function<void()> task) {
-    auto* pending = new std::function<void()>(std::move(task));
+    struct PendingTask {
+        std::function<void()> task;
+        std::atomic<bool> posted{false};
+    };
+    auto* pending = new PendingTask{std::move(task)};
+    pending->posted.store(true, std::memory_order_release);
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
+            auto* posted = static_cast<PendingTask*>(data);
+            if (posted->posted.load(std::memory_order_acquire)) {
+                posted->task();
+            }
             return G_SOURCE_REMOVE;
         },
-        pending, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        pending, [](gpointer data) { delete static_cast<PendingTask*>(data); });
 }
 
 }  // namespace norvik

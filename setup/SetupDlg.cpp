@@ -93,6 +93,23 @@ SetupDlg::~SetupDlg() {
     }
 }
 
+void SetupDlg::ReleaseThreads() {
+    state_.closing = true;
+    for (std::thread* worker : {&paintThread_, &versionThread_}) {
+        if (worker->joinable()) {
+            worker->join();
+        }
+    }
+    if (animation_) {
+        animation_->Join();
+    }
+    for (std::thread* worker : {&statisticsThread_, &installThread_}) {
+        if (worker->joinable()) {
+            worker->detach();
+        }
+    }
+}
+
 int SetupDlg::OnInitDialog(IWindowHost* window) {
     EnsureRunId();
     CommonDlg::OnInitDialog(window);

@@ -52,6 +52,10 @@ class SetupDlg : public CommonDlg {
     SetupDlg();
     // Stops the window's threads and waits for them.
     ~SetupDlg() override;
+    // Once the window has closed: waits for the threads that end with it (paint, frames, version
+    // text) and lets the install and start-report threads run on by themselves while the
+    // process ends.
+    void ReleaseThreads();
 
     int OnInitDialog(IWindowHost* window) override;
     int OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
