@@ -32,10 +32,13 @@ for seeds in tests/fuzz/corpus/*/; do
     log=$build_dir/logs/$name.log
     rm -rf "$found"
     mkdir -p "$corpus" "$found" "$(dirname "$log")"
+    options=()
+    [ -f "tests/fuzz/$name.dict" ] && options+=(-dict="tests/fuzz/$name.dict")
     # Standard output is the targets' own chatter; libFuzzer and the sanitizers write to stderr.
     status=0
     "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -close_fd_mask=1 -artifact_prefix="$found/" "$corpus" "$seeds" 2>"$log" || status=$?
+        -close_fd_mask=1 -artifact_prefix="$found/" "${options[@]}" "$corpus" "$seeds" \
+        2>"$log" || status=$?
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || true)
     count=$(find "$found" -type f | wc -l)
