@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of tests/fuzz (clang-14, ASan+UBSan) into build-fuzz and runs each
 # for a while on its committed seeds plus what earlier runs found (kept in build-fuzz/corpus).
-# Usage: tools/fuzz.sh [seconds-per-target]  (default 60)
+# Usage: tools/fuzz.sh [seconds-per-target [target...]]  (default 60 s, every target)
 # One line per target, then the last line: fuzz: targets=<n> execs=<total> crashes=<n>
 # A crash's input lands in build-fuzz/crashes/<target>/; the script then exits non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
+shift || true
 build_dir=build-fuzz
 
 tools/build.sh --packages-only
@@ -24,8 +25,10 @@ cmake --build "$build_dir" -j"$(nproc)" --target norvik_fuzzers
 targets=0
 total_execs=0
 crashes=0
-for seeds in tests/fuzz/corpus/*/; do
-    name=$(basename "$seeds")
+names=("$@")
+[ ${#names[@]} -gt 0 ] || mapfile -t names < <(ls tests/fuzz/corpus)
+for name in "${names[@]}"; do
+    seeds=tests/fuzz/corpus/$name
     program=$build_dir/tests/fuzz/norvik_fuzz_$name
     corpus=$build_dir/corpus/$name
     found=$build_dir/crashes/$name
