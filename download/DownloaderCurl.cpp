@@ -58,7 +58,7 @@ HRESULT DownloaderCurl::GetDownloadInfo(DownloadInfoSnapshot& info) {
     info.targetTransferCount = targetTransferCount_;
     info.total = total_;
     info.downloaded = downloaded_;
-    info.items = items_;
+    info.items = ranges_.Items();
     return S_OK;
 }
 
@@ -72,24 +72,42 @@ std::vector<UrlCfg> DownloaderCurl::GetUsedUrls() const {
     return mirrorList_;
 }
 
-UrlCfg DownloaderCurl::GetCdnFallback() const {
-    std::lock_guard<std::mutex> lock(downloadLock_);
-    return cdnFallback_;
+void DownloaderCurl::Notify(int kind, int a, int b) {
+    pendingNotifications_.push_back({kind, a, b});
 }
 
-void DownloaderCurl::Notify(int kind, int a, int b) {
-    if (callback_) {
-        callback_(kind, a, b);
+void DownloaderCurl::DeliverNotifications() {
+    std::unique_lock<std::mutex> lock(downloadLock_);
+    if (delivering_) {
+        return;
     }
+    delivering_ = true;
+    std::vector<Notification> batch;
+    while (!pendingNotifications_.empty()) {
+        batch.swap(pendingNotifications_);
+        lock.unlock();
+        for (const Notification& notification : batch) {
+            if (callback_) {
+                callback_(notification.kind, notification.a, notification.b);
+            }
+        }
+        batch.clear();
+        lock.lock();
+    }
+    delivering_ = false;
 }
 
 void DownloaderCurl::EndWithFailure() {
-    running_ = false;
-    if (stopped_) {
-        return;  // a stopped download reports nothing
+    {
+        std::lock_guard<std::mutex> lock(downloadLock_);
+        running_ = false;
+        if (stopped_) {
+            return;  // a stopped download reports nothing
+        }
+        state_ = DownloadFailed;
+        Notify(NotifyFailed, 0, 0);
     }
-    state_ = DownloadFailed;
-    Notify(NotifyFailed, 0, 0);
+    DeliverNotifications();
 }
 
 HRESULT DownloaderCurl::LoadConfigFromMemory(const char* data, std::size_t length,
@@ -205,10 +223,14 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
     Md5Digest existing;
     if (IsRegularFile(targetPath) && Md5OfFile(ToWide(targetPath), existing) &&
         Md5UpperHex(existing) == manifest.wholeFileDigest) {
-        errorCode_ = NoNeedDownload;  // set first: a poller may read it once running is cleared
-        state_ = DownloadFinished;
-        Notify(NotifyFinished, 0, 1);
-        running_ = false;
+        {
+            std::lock_guard<std::mutex> lock(downloadLock_);
+            errorCode_ = NoNeedDownload;  // set first: a poller may read it once running is cleared
+            state_ = DownloadFinished;
+            Notify(NotifyFinished, 0, 1);
+            running_ = false;
+        }
+        DeliverNotifications();
         return S_OK;
     }
     return BeginDownload(manifest);

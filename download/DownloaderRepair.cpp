@@ -28,46 +28,26 @@ int DownloaderCurl::CheckHash() {
 }
 
 HRESULT DownloaderCurl::RepairData(std::uint32_t first, std::uint32_t last) {
-    std::string avoidUrl;
-    for (const auto& [id, item] : items_) {
-        if (item.start <= first && item.end >= last) {
-            avoidUrl = item.url;
-            break;
-        }
-    }
-    const std::optional<std::string> url = BestUrlOrCdnFallback(avoidUrl);
-    if (!url) {
+    const std::optional<MirrorPick> pick = ranges_.PickMirror(
+        ranges_.MirrorCovering(first, last), cdnFallback_.valid ? cdnFallback_.url : "");
+    if (!pick) {
         LogLine("Download_RepairData : GetBestURL error, start(%d), end(%d).\n",
                 static_cast<int>(first), static_cast<int>(last));
         repairUrl_.Set("");
         return E_INVALIDARG;
     }
-    repairUrl_.Set(*url);
-    DownloadItem repair;
-    repair.url = *url;
-    repair.start = repair.current = first;
-    repair.end = last;
-    repair.lastDataTick = repair.startTick = CurrentTick();
-    repair.status = E_Status_Runing;
-    DownloadItem& inserted = InsertItem(repair);
+    NoteCdnUse(pick->cdn);
+    repairUrl_.Set(pick->url);
+    DownloadItem& repair = ranges_.InsertRange(pick->url, first, last, CurrentTick());
     LogLine("Download_RepairData : GetBestURL Info, start(%d), end(%d), ID(%d).\n",
-            static_cast<int>(first), static_cast<int>(last), inserted.id);
-    return BeginDownloadItem(inserted);
+            static_cast<int>(first), static_cast<int>(last), repair.id);
+    return BeginDownloadItem(repair);
 }
 
-void DownloaderCurl::SetDownloadProgress(std::uint32_t total, std::uint32_t downloaded,
-                                         int targetTransfers, const UrlCfg& cdnFallback) {
-    total_ = total;
-    downloaded_ = downloaded;
-    targetTransferCount_ = targetTransfers;
-    cdnFallback_ = cdnFallback;
-    running_ = true;
-}
-
-void DownloaderCurl::SetBlockDigests(const std::string& wholeDigest,
-                                     const std::vector<std::string>& blocks) {
-    manifest_.wholeFileDigest = wholeDigest;
-    manifest_.blockDigests = blocks;
+void DownloaderCurl::NoteCdnUse(bool cdn) {
+    if (cdn) {
+        usingCdn_ = true;
+    }
 }
 
 }  // namespace norvik

@@ -75,9 +75,7 @@ HRESULT DownloaderCurl::Stop() {
         stopped_ = true;
         running_ = false;
         CloseFile();
-        for (auto& [id, item] : items_) {
-            item.status = E_Status_StopByDispatch;
-        }
+        ranges_.StopAll();
         total_ = 0;
         downloaded_ = 0;
     }
@@ -141,21 +139,15 @@ HRESULT DownloaderCurl::InitDownload() {
     const int transfersEach = perMirror >= 1 && perMirror <= kMaxTransfersPerMirror
                                   ? perMirror
                                   : kDefaultTransfersPerMirror;
-    const int transfers = mirrors * transfersEach;
-    targetTransferCount_ = transfers;
-    items_.clear();
+    targetTransferCount_ = mirrors * transfersEach;
     running_ = true;
 
-    const std::uint32_t chunk = total_ / static_cast<std::uint32_t>(transfers);
-    const std::uint32_t now = CurrentTick();
-    for (int i = 0; i < transfers; ++i) {
-        DownloadItem item;
-        item.id = i;
-        item.url = mirrorList_[i % mirrors].url;
-        item.start = item.current = static_cast<std::uint32_t>(i) * chunk;
-        item.end = i == transfers - 1 ? total_ - 1 : item.start + chunk - 1;
-        item.lastDataTick = item.startTick = now;
-        BeginDownloadItem(InsertItem(item));
+    std::vector<std::string> mirrorUrls;
+    for (const UrlCfg& mirror : mirrorList_) {
+        mirrorUrls.push_back(mirror.url);
+    }
+    for (const int id : ranges_.SplitRoundRobin(total_, mirrorUrls, transfersEach, CurrentTick())) {
+        BeginDownloadItem(ranges_.At(id));
     }
     try {
         dispatcher_ = std::thread(&DownloaderCurl::Dispatch, this);
@@ -168,12 +160,6 @@ HRESULT DownloaderCurl::InitDownload() {
     LogLine("Download_InitDownload : start download dispatch, thread(%d).\n",
             LoggedThreadNumber(dispatcher_));
     return S_OK;
-}
-
-DownloadItem& DownloaderCurl::InsertItem(DownloadItem item) {
-    item.id = static_cast<int>(items_.size());
-    item.transfer = nullptr;
-    return items_[item.id] = item;
 }
 
 HRESULT DownloaderCurl::BeginDownloadItem(DownloadItem& item) {
@@ -252,7 +238,10 @@ std::size_t DownloaderCurl::ReceiveBlockData(DownloadItem& item, const char* dat
         item.lastDataTick = now;
     }
     DigestCompletedBlocks(lock, position, taken);
-    return item.current <= std::uint64_t{item.end} + 1 ? written : 0;
+    const bool rangeOpen = item.current <= std::uint64_t{item.end} + 1;
+    lock.unlock();
+    DeliverNotifications();
+    return rangeOpen ? written : 0;
 }
 
 void DownloaderCurl::DigestCompletedBlocks(std::unique_lock<std::mutex>& lock,
@@ -298,22 +287,23 @@ std::size_t DownloaderCurl::WriteData(const char* data, std::uint32_t n, std::ui
 
 void DownloaderCurl::CheckFinish(DownloadItem* item) {
     LogLine("Download_CheckFinish.\n");
-    std::lock_guard<std::mutex> lock(downloadLock_);
-    if (item != nullptr) {
-        // Cleared here, with the check, so that "no transfer left" always means checked.
-        item->transfer = nullptr;
-        Notify(NotifyItemEnded, item->id, item->status);
+    {
+        std::lock_guard<std::mutex> lock(downloadLock_);
+        if (item != nullptr) {
+            // Cleared here, with the check, so that "no transfer left" always means checked.
+            item->transfer = nullptr;
+            Notify(NotifyItemEnded, item->id, item->status);
+        }
+        if (const std::optional<int> waiting = ranges_.FirstWithTransfer()) {
+            LogLine("Download_CheckFinish : continue. now wait (%d).\n", *waiting);
+        } else if (image_.Exists() && running_ && CheckHash()) {
+            FinishDownload();
+        }
     }
-    if (const std::optional<int> waiting = FirstItemWithTransfer()) {
-        LogLine("Download_CheckFinish : continue. now wait (%d).\n", *waiting);
-        return;
-    }
-    if (!image_.Exists() || !running_) {
-        return;
-    }
-    if (!CheckHash()) {
-        return;
-    }
+    DeliverNotifications();
+}
+
+void DownloaderCurl::FinishDownload() {
     LogLine("Download_CheckFinish : Finish download.\n");
     const bool fileComplete = !fileWriteFailed_;
     CloseFile();

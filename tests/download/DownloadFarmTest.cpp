@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -58,7 +60,13 @@ class DownloadFarmTest : public ::testing::Test {
         manifest_ = ReadTextFile(folder_ / "setup.cfg");
         downloader_ = std::make_unique<DownloaderCurl>();
         downloader_->SetPinger(testing::FarmPinger(farm_, pingTimes));
-        downloader_->SetCallback(notifications_.Callback());
+        downloader_->SetCallback(
+            [this, record = notifications_.Callback()](int kind, int a, int b) {
+                if (onNotification_) {
+                    onNotification_(kind, a, b);
+                }
+                return record(kind, a, b);
+            });
         ASSERT_EQ(downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(), target_),
                   S_OK);
     }
@@ -90,6 +98,8 @@ class DownloadFarmTest : public ::testing::Test {
     std::string target_;
     LogCapture log_;
     NotificationLog notifications_;
+    // Called first with every notification, when set.
+    std::function<void(int kind, int a, int b)> onNotification_;
     std::unique_ptr<DownloaderCurl> downloader_;
 };
 
@@ -132,6 +142,48 @@ TEST_F(DownloadFarmTest, ThreeMirrorsShareTheFileInSixRangesRoundRobin) {
     // A transfer thread logs its end after the notification; destruction waits for it.
     downloader_.reset();
     EXPECT_EQ(log_.Count("Download_Internal Finish (5).\n"), 1);
+}
+
+TEST_F(DownloadFarmTest, CallbackMayAskTheDownloaderFromInsideANotification) {
+    ServeFile(4 * kMiB + 17);
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Fault().RateLimit(8000000));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    std::atomic<int> inside{0};
+    std::atomic<int> overlapping{0};
+    std::atomic<int> asked{0};
+    std::atomic<int> outOfOrder{0};
+    std::atomic<int> lastDownloaded{0};
+    std::atomic<int> stateAtFinish{-1};
+    onNotification_ = [&](int kind, int a, int b) {
+        if (inside.fetch_add(1) != 0) {
+            ++overlapping;
+        }
+        DownloadInfoSnapshot info;
+        downloader_->GetDownloadInfo(info);
+        const DownloadState state = downloader_->GetState();
+        if (kind == NotifyProgress) {
+            ++asked;
+            // Delivered in the order they happened, and the snapshot is at least as far on.
+            if (a < lastDownloaded.exchange(a) || info.downloaded < static_cast<std::uint32_t>(a) ||
+                info.total != static_cast<std::uint32_t>(b) || info.items.empty() ||
+                (state != DownloadIdle && state != DownloadFinished)) {
+                ++outOfOrder;
+            }
+        } else if (kind == NotifyFinished) {
+            stateAtFinish = state;
+        }
+        --inside;
+    };
+    Download({farm_.HttpUrl(0), farm_.HttpsUrl(1)}, {10, 20});
+
+    ExpectFinishedWithTheExactFile();
+    EXPECT_GT(asked.load(), 0);
+    EXPECT_EQ(outOfOrder.load(), 0);
+    EXPECT_EQ(overlapping.load(), 0);
+    EXPECT_EQ(stateAtFinish.load(), DownloadFinished);
+    EXPECT_EQ(std::get<0>(notifications_.Events().back()), NotifyFinished);
+    downloader_.reset();  // its threads end before the counters above go
 }
 
 TEST_F(DownloadFarmTest, CorruptBlocksAreFetchedAgainFromTheOtherMirror) {

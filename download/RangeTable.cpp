@@ -1,0 +1,205 @@
+#include "download/RangeTable.h"
+
+#include "download/MirrorUrl.h"
+
+namespace norvik {
+namespace {
+
+constexpr std::uint32_t kStallMs = 6000;
+constexpr double kNoStallHandlingAbove = 0.9;
+constexpr std::uint32_t kSmallestSplitRemainder = 512000;
+
+bool RanWithoutError(int status) {
+    return status == E_Status_Runing || status == E_Status_StopByDispatch ||
+           status == E_Status_Succeed;
+}
+
+bool RangeComplete(const DownloadItem& item) {
+    return item.current >= std::uint64_t{item.end} + 1;
+}
+
+}  // namespace
+
+DownloadItem& RangeTable::Insert(DownloadItem item) {
+    item.id = Size();
+    item.transfer = nullptr;
+    return items_[item.id] = item;
+}
+
+std::vector<int> RangeTable::SplitRoundRobin(std::uint32_t total,
+                                             const std::vector<std::string>& mirrorUrls,
+                                             int transfersEach, std::uint32_t now) {
+    items_.clear();
+    const int mirrors = static_cast<int>(mirrorUrls.size());
+    const int transfers = mirrors * transfersEach;
+    const std::uint32_t chunk = total / static_cast<std::uint32_t>(transfers);
+    std::vector<int> ids;
+    for (int i = 0; i < transfers; ++i) {
+        const std::uint32_t first = static_cast<std::uint32_t>(i) * chunk;
+        const std::uint32_t last = i == transfers - 1 ? total - 1 : first + chunk - 1;
+        ids.push_back(InsertRange(mirrorUrls[i % mirrors], first, last, now).id);
+    }
+    return ids;
+}
+
+DownloadItem& RangeTable::InsertRange(const std::string& url, std::uint32_t first,
+                                      std::uint32_t last, std::uint32_t now) {
+    DownloadItem item;
+    item.url = url;
+    item.start = item.current = first;
+    item.end = last;
+    item.lastDataTick = item.startTick = now;
+    return Insert(item);
+}
+
+void RangeTable::StopAll() {
+    for (auto& [id, item] : items_) {
+        item.status = E_Status_StopByDispatch;
+    }
+}
+
+std::optional<std::string> RangeTable::GetBestURL(const std::string& avoidUrl) const {
+    const DownloadItem* best = nullptr;
+    std::uint32_t bestSpeed = 0;
+    for (const auto& [id, item] : items_) {
+        if (RanWithoutError(item.status) && (avoidUrl.empty() || item.url != avoidUrl) &&
+            item.speed > bestSpeed) {
+            best = &item;
+            bestSpeed = item.speed;
+        }
+    }
+    if (best == nullptr) {
+        return std::nullopt;
+    }
+    return best->url;
+}
+
+std::optional<MirrorPick> RangeTable::PickMirror(const std::string& avoidUrl,
+                                                 const std::string& cdnFallback) const {
+    if (std::optional<std::string> fastest = GetBestURL(avoidUrl)) {
+        return MirrorPick{*fastest, IsCdnUrl(*fastest)};
+    }
+    if (!cdnFallback.empty()) {
+        return MirrorPick{cdnFallback, true};
+    }
+    return std::nullopt;
+}
+
+std::string RangeTable::MirrorCovering(std::uint32_t first, std::uint32_t last) const {
+    for (const auto& [id, item] : items_) {
+        if (item.start <= first && item.end >= last) {
+            return item.url;
+        }
+    }
+    return std::string();
+}
+
+int RangeTable::CountRunning() const {
+    int running = 0;
+    for (const auto& [id, item] : items_) {
+        running += item.status == E_Status_Runing ? 1 : 0;
+    }
+    return running;
+}
+
+std::optional<int> RangeTable::LargestRemainder() const {
+    std::optional<int> largest;
+    std::uint32_t largestRemaining = 0;
+    for (const auto& [id, item] : items_) {
+        if (item.status == E_Status_Runing && item.current <= item.end &&
+            item.end - item.current > largestRemaining) {
+            largest = id;
+            largestRemaining = item.end - item.current;
+        }
+    }
+    return largest;
+}
+
+std::optional<int> RangeTable::FirstWithTransfer() const {
+    for (const auto& [id, item] : items_) {
+        if (item.transfer != nullptr) {
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+HandOnResult RangeTable::HandOnFailed(int id, const DispatchProgress& progress) {
+    DownloadItem& item = At(id);
+    if (RangeComplete(item)) {
+        item.status = E_Status_StopByDispatch;
+        return {};
+    }
+    std::optional<MirrorPick> pick;
+    if (std::optional<std::string> fastest = GetBestURL(item.url)) {
+        pick = MirrorPick{*fastest, IsCdnUrl(*fastest)};
+    } else if (!progress.cdnFallback.empty() && progress.cdnFallback != item.url) {
+        pick = MirrorPick{progress.cdnFallback, true};
+    } else {
+        return {HandOnResult::NoMirror};
+    }
+    const DownloadItem& handOn = InsertHandOn(item, pick->url, item.current, progress.now);
+    return {HandOnResult::Started, handOn.id, pick->cdn, id, E_Status_FailRedispatched};
+}
+
+HandOnResult RangeTable::HandOnStalled(int id, const DispatchProgress& progress) {
+    DownloadItem& item = At(id);
+    if (progress.total > 0 &&
+        static_cast<double>(progress.downloaded) / progress.total > kNoStallHandlingAbove) {
+        return {};
+    }
+    if (!progress.cdnFallback.empty() && item.url == progress.cdnFallback) {
+        return {};
+    }
+    if (progress.now - item.lastDataTick < kStallMs) {
+        return {};
+    }
+    const std::optional<MirrorPick> pick = PickMirror(item.url, progress.cdnFallback);
+    if (!pick) {
+        return {};
+    }
+    const DownloadItem& handOn = InsertHandOn(item, pick->url, item.current, progress.now);
+    // The stalled transfer ends at its next data, having written at most the first byte of the
+    // hand-on range.
+    item.end = item.current;
+    return {HandOnResult::Started, handOn.id, pick->cdn, id, E_Status_StopByDispatch};
+}
+
+HandOnResult RangeTable::SplitForFreedCapacity(int finishedId, const DispatchProgress& progress) {
+    if (CountRunning() >= progress.targetTransfers) {
+        return {};
+    }
+    const std::optional<int> victimId = LargestRemainder();
+    if (!victimId) {
+        return {};
+    }
+    DownloadItem& victim = At(*victimId);
+    const std::uint32_t remaining = victim.end - victim.current;
+    if (remaining < kSmallestSplitRemainder) {
+        return {};
+    }
+    const std::optional<MirrorPick> pick = PickMirror(victim.url, progress.cdnFallback);
+    const std::string& url = pick ? pick->url : At(finishedId).url;
+    const std::uint32_t half = remaining / 2;
+    const DownloadItem& split = InsertHandOn(victim, url, victim.current + half, progress.now);
+    victim.end -= half;
+    return {HandOnResult::Started, split.id, pick && pick->cdn};
+}
+
+void RangeTable::SettleHandOn(const HandOnResult& handOn) {
+    if (handOn.from >= 0) {
+        At(handOn.from).status = handOn.fromStatus;
+    }
+}
+
+DownloadItem& RangeTable::InsertHandOn(const DownloadItem& from, const std::string& url,
+                                       std::uint32_t first, std::uint32_t now) {
+    DownloadItem handOn = from;
+    handOn.url = url;
+    handOn.start = handOn.current = first;
+    handOn.speed = 0;
+    handOn.lastDataTick = handOn.startTick = now;
+    return Insert(handOn);
+}
+
+}  // namespace norvik
