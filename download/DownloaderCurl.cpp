@@ -1,11 +1,13 @@
 #include "download/DownloaderCurl.h"
 
+#include <strings.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <system_error>
 
 #include "download/HttpTransfer.h"
+#include "download/ManifestReader.h"
 #include "download/Md5.h"
 #include "download/XMLParse.h"
 #include "platform/FileChecks.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr int kManifestFetchAttempts = 3;
 constexpr std::size_t kMaxManifestUrlChars = 519;
 constexpr char kManifestSuffix[] = ".cfg";
+constexpr char kHttpsScheme[] = "https://";
 
 std::uint32_t CurrentThreadNumber() {
     return static_cast<std::uint32_t>(syscall(SYS_gettid));
@@ -143,7 +146,7 @@ void DownloaderCurl::RunManifestWorker(const char* data, std::size_t length) {
 HRESULT DownloaderCurl::ParseConfig(const char* data, std::size_t length) {
     std::shared_ptr<IXMLParse> parser;
     HRESULT result = E_INVALIDARG;
-    if (CreateXMLParse(parser) != S_OK || !parser->LoadFromString(data, length)) {
+    if (CreateXMLParse(parser) != S_OK || ParseManifestText(data, length, *parser) != NoError) {
         errorCode_ = ConfigLoadError;
     } else {
         result = LoadConfig(parser, targetPath_);
@@ -156,7 +159,9 @@ HRESULT DownloaderCurl::ParseConfig(const char* data, std::size_t length) {
 
 HRESULT DownloaderCurl::LoadConfigFile(const std::wstring& path, const std::string& targetPath) {
     std::shared_ptr<IXMLParse> parser;
-    if (CreateXMLParse(parser) != S_OK || !parser->LoadFromFile(path)) {
+    std::string text;
+    if (CreateXMLParse(parser) != S_OK || !ReadManifestFile(path, text) ||
+        ParseManifestText(text.c_str(), text.size(), *parser) != NoError) {
         errorCode_ = ConfigLoadError;
         return E_INVALIDARG;
     }
@@ -171,53 +176,13 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
     }
     DownloadCfg manifest;
     manifest.targetPath = targetPath;
-
-    int version = 0;
-    if (!parser->GetInt(kManifestVersionKey, version)) {
-        state_ = DownloadConfigRefused;
-        errorCode_ = ConfigLoadVersionError;
-        return E_ABORT;
-    }
-    if (version > kManifestFormatVersion) {
-        state_ = DownloadConfigRefused;
-        errorCode_ = NeedUpdateDownload;
-        return E_ABORT;
-    }
-    // A negative length is no file length either.
-    if (!parser->GetInt(kManifestSizeKey, manifest.size) || manifest.size < 0) {
-        errorCode_ = ConfigLoadFileSizeError;
-        return E_ABORT;
-    }
-    int urlCount = 0;
-    if (!parser->GetInt(kManifestUrlCountKey, urlCount)) {
-        errorCode_ = ConfigLoadUrlSizeError;
-        return E_ABORT;
-    }
-    for (int i = 0; i < urlCount && i < static_cast<int>(kMaxManifestMirrors); ++i) {
-        UrlCfg& mirror = manifest.mirrors[i];
-        if (!parser->GetString(ManifestItemKey("url", i), mirror.url) ||
-            mirror.url.size() > kMaxUrlChars) {
-            errorCode_ = ConfigLoadUrlError;
-            return E_ABORT;
+    const DownloadErrorCode read = ReadManifest(*parser, manifest);
+    if (read != NoError) {
+        if (read == ConfigLoadVersionError || read == NeedUpdateDownload) {
+            state_ = DownloadConfigRefused;
         }
-        mirror.valid = true;
-    }
-    int hashCount = 0;
-    if (!parser->GetInt(kManifestHashCountKey, hashCount)) {
-        errorCode_ = ConfigLoadHashSizeError;
+        errorCode_ = read;
         return E_ABORT;
-    }
-    for (int j = 0; j < hashCount; ++j) {
-        std::string digest;
-        if (!parser->GetString(ManifestItemKey("hash", j), digest)) {
-            errorCode_ = ConfigLoadHashError;
-            return E_ABORT;
-        }
-        if (j == 0) {
-            manifest.wholeFileDigest = digest;
-        } else {
-            manifest.blockDigests.push_back(digest);
-        }
     }
 
     Md5Digest existing;
@@ -240,6 +205,12 @@ HRESULT DownloaderCurl::DownloadConfig(const std::string& manifestUrl,
                                        const std::string& targetPath) {
     const std::string manifestFilePath = targetPath + kManifestSuffix;
     if (manifestUrl.size() > kMaxManifestUrlChars || !FitsTargetPath(manifestFilePath)) {
+        return E_INVALIDARG;
+    }
+    // The manifest names the mirrors and the digests everything is checked by: it comes over
+    // HTTPS or not at all.
+    if (strncasecmp(manifestUrl.c_str(), kHttpsScheme, sizeof(kHttpsScheme) - 1) != 0) {
+        LogLine("Download_DownloadConfig : refused, the manifest address is not https.\n");
         return E_INVALIDARG;
     }
     if (manifestWorker_.joinable()) {
@@ -283,7 +254,9 @@ std::size_t DownloaderCurl::WriteManifestBytes(char* data, std::size_t size, std
 void DownloaderCurl::RunManifestFetch() {
     LogLine("Download_BeginDownload : Download link id(%d) thread(%d).\n", manifestTransfer_.id,
             static_cast<int>(CurrentThreadNumber()));
-    manifestTransfer_.end = GetDownloadFileLenth(manifestUrl_);
+    manifestTransfer_.end =
+        MirrorProbes(pinger_, proxy_.Get(), share_.Handle(), TransferSchemes::HttpsOnly)
+            .GetDownloadFileLenth(manifestUrl_);
     for (int attempt = 0; attempt < kManifestFetchAttempts; ++attempt) {
         if (attempt > 0 && !OpenManifestFile()) {
             LogLine("Download_Thread_Download_Cfg : failed.\n");

@@ -81,13 +81,6 @@ class DownloaderCurl : public IDownloader {
     // the mirror list, the checked list and the CDN fallback. S_OK when a mirror is usable.
     HRESULT CheckDownload(DownloadCfg& manifest);
 
-    // Pings the host of a mirror URL; true with the round-trip time in ms.
-    bool CheckPing(const std::string& url, std::int32_t& pingTime);
-    // The file length the mirror reports, -1 when the request failed or it reports none.
-    std::int64_t GetDownloadFileLenth(const std::string& url);
-    // Whether the mirror says it has capacity (CDN mirrors are not asked).
-    bool GetNetworkNotFull(const std::string& url);
-
     // Splits the file round-robin over the mirror list (transfers per mirror, 2 by default),
     // starts one transfer per range and the dispatch thread. E_INVALIDARG without mirrors.
     HRESULT InitDownload();
@@ -113,15 +106,24 @@ class DownloaderCurl : public IDownloader {
 
     // Starts the item's ranged transfer on a thread of its own. Call with the download lock held.
     HRESULT BeginDownloadItem(DownloadItem& item);
-    // 1 when the image has the whole-file digest or every listed block its digest; otherwise
-    // starts a repair of every listed block that differs and returns 0. Call with the lock held.
+    // 1 when the image has the whole-file digest, or every listed block its digest and the
+    // listed blocks cover the file; otherwise starts a repair of every listed block that differs
+    // (noting the mirror that served it bad) and returns 0. Call with the lock held.
     int CheckHash();
-    // Fetches bytes first ... last again from the fastest mirror other than that of the item
-    // covering them (else the CDN fallback, setting the using-CDN flag); E_INVALIDARG when there
-    // is none. Call with the lock held.
+    // When no listed block differs: whether the block digests cover the whole image or the
+    // whole-file digest matches; otherwise notes a mismatch nothing can repair. Call with the
+    // lock held.
+    bool PassesWithoutBadBlocks();
+    // Fetches bytes first ... last again from the fastest mirror that has not served them bad,
+    // away from that of the item covering them (else the CDN fallback, setting the using-CDN
+    // flag); E_INVALIDARG when there is none. Call with the lock held.
     HRESULT RepairData(std::uint32_t first, std::uint32_t last);
 
-    void RunTransfer(DownloadItem& item, void* transfer);
+    // A block transfer's item and the judgement of its answer, which its callbacks share.
+    struct BlockTransfer;
+    void RunTransfer(BlockTransfer& transfer, void* handle);
+    // Joins the transfer threads whose work has ended. Call with the download lock held.
+    void JoinEndedTransfers();
     // Bytes of a received chunk that the item takes, and writes them. Takes the lock.
     std::size_t ReceiveBlockData(DownloadItem& item, const char* data, std::size_t size);
     // Digests the blocks a write completed, without the lock. Call with the lock held.
@@ -165,7 +167,8 @@ class DownloaderCurl : public IDownloader {
     // lock held; while another thread is delivering, that thread delivers these too. Call
     // without the lock.
     void DeliverNotifications();
-    // The probes of the mirror check, with the current proxy.
+    // The probes of the mirror check (CheckPing, GetDownloadFileLenth, GetNetworkNotFull), with
+    // the current proxy.
     MirrorProbes Probes();
     static std::size_t WriteManifestBytes(char* data, std::size_t size, std::size_t count,
                                           void* target);
@@ -193,6 +196,8 @@ class DownloaderCurl : public IDownloader {
     std::atomic<int> lastCurlCode_{0};
     std::vector<UrlCfg> checkedMirrors_;
     bool repairMode_ = false;
+    // A digest check failed in bytes no block digest covers.
+    bool digestMismatch_ = false;
     std::FILE* outputFile_ = nullptr;
     bool fileWriteFailed_ = false;
     DownloadImage image_;

@@ -55,6 +55,7 @@ void DownloaderCurl::Dispatch() {
 }
 
 bool DownloaderCurl::DispatchPass(std::unique_lock<std::mutex>& lock) {
+    JoinEndedTransfers();
     const int itemsNow = ranges_.Size();
     for (int id = 0; id < itemsNow && running_; ++id) {
         switch (ranges_.At(id).status) {

@@ -7,18 +7,6 @@ MirrorProbes DownloaderCurl::Probes() {
     return MirrorProbes(pinger_, proxy_.Get(), share_.Handle());
 }
 
-bool DownloaderCurl::CheckPing(const std::string& url, std::int32_t& pingTime) {
-    return Probes().CheckPing(url, pingTime);
-}
-
-std::int64_t DownloaderCurl::GetDownloadFileLenth(const std::string& url) {
-    return Probes().GetDownloadFileLenth(url);
-}
-
-bool DownloaderCurl::GetNetworkNotFull(const std::string& url) {
-    return Probes().GetNetworkNotFull(url);
-}
-
 HRESULT DownloaderCurl::CheckDownload(DownloadCfg& manifest) {
     {
         std::lock_guard<std::mutex> lock(downloadLock_);

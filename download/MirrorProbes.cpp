@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 
-#include "download/HttpTransfer.h"
 #include "download/IcmpPinger.h"
 #include "download/MirrorUrl.h"
 #include "system/InstallLog.h"
@@ -27,8 +26,9 @@ bool ResolveFirstIpv4(const std::string& host, std::uint32_t& address) {
 
 }  // namespace
 
-MirrorProbes::MirrorProbes(std::shared_ptr<IPinger> pinger, std::string proxy, CURLSH* share)
-    : pinger_(std::move(pinger)), proxy_(std::move(proxy)), share_(share) {}
+MirrorProbes::MirrorProbes(std::shared_ptr<IPinger> pinger, std::string proxy, CURLSH* share,
+                           TransferSchemes schemes)
+    : pinger_(std::move(pinger)), proxy_(std::move(proxy)), share_(share), schemes_(schemes) {}
 
 bool MirrorProbes::CheckPing(const std::string& url, std::int32_t& pingTime) {
     const std::string host = GetUrlHost(url);
@@ -48,7 +48,7 @@ bool MirrorProbes::CheckPing(const std::string& url, std::int32_t& pingTime) {
 
 std::int64_t MirrorProbes::GetDownloadFileLenth(const std::string& url) {
     int curlCode = 0;
-    const std::int64_t length = RequestContentLength(url, proxy_, curlCode, share_);
+    const std::int64_t length = RequestContentLength(url, proxy_, curlCode, share_, schemes_);
     LogLine("Download_GetDownloadFileLenth : result(%lld), url_err(%d).\n",
             static_cast<long long>(length), curlCode);
     return length;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "download/HttpTransfer.h"
 #include "download/IMirrorProbes.h"
 #include "download/IPinger.h"
 
@@ -15,8 +16,9 @@ namespace norvik {
 class MirrorProbes : public IMirrorProbes {
   public:
     // pinger: null opens an ICMP pinger per ping; proxy: for the length request (empty: none);
-    // share: connections the requests share (may be null).
-    MirrorProbes(std::shared_ptr<IPinger> pinger, std::string proxy, CURLSH* share);
+    // share: connections the requests share (may be null); schemes: of the length request.
+    MirrorProbes(std::shared_ptr<IPinger> pinger, std::string proxy, CURLSH* share,
+                 TransferSchemes schemes = TransferSchemes::HttpOrHttps);
 
     bool CheckPing(const std::string& url, std::int32_t& pingTime) override;
     std::int64_t GetDownloadFileLenth(const std::string& url) override;
@@ -26,6 +28,7 @@ class MirrorProbes : public IMirrorProbes {
     std::shared_ptr<IPinger> pinger_;
     std::string proxy_;
     CURLSH* share_ = nullptr;
+    TransferSchemes schemes_;
 };
 
 }  // namespace norvik

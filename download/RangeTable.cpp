@@ -59,11 +59,16 @@ void RangeTable::StopAll() {
 }
 
 std::optional<std::string> RangeTable::GetBestURL(const std::string& avoidUrl) const {
+    return Fastest(
+        [&avoidUrl](const std::string& url) { return avoidUrl.empty() || url != avoidUrl; });
+}
+
+std::optional<std::string> RangeTable::Fastest(
+    const std::function<bool(const std::string& url)>& allowed) const {
     const DownloadItem* best = nullptr;
     std::uint32_t bestSpeed = 0;
     for (const auto& [id, item] : items_) {
-        if (RanWithoutError(item.status) && (avoidUrl.empty() || item.url != avoidUrl) &&
-            item.speed > bestSpeed) {
+        if (RanWithoutError(item.status) && item.speed > bestSpeed && allowed(item.url)) {
             best = &item;
             bestSpeed = item.speed;
         }
@@ -190,6 +195,47 @@ void RangeTable::SettleHandOn(const HandOnResult& handOn) {
     if (handOn.from >= 0) {
         At(handOn.from).status = handOn.fromStatus;
     }
+}
+
+std::optional<std::string> RangeTable::NoteBadBlock(std::uint32_t first, std::uint32_t last) {
+    std::set<std::string> writers;
+    for (auto item = items_.lower_bound(firstSinceCheck_); item != items_.end(); ++item) {
+        const DownloadItem& writer = item->second;
+        if (writer.current > writer.start && writer.start <= last && writer.current > first) {
+            writers.insert(writer.url);
+        }
+    }
+    if (writers.size() != 1) {
+        return std::nullopt;  // bytes of several mirrors: which one was wrong is not known
+    }
+    servedBad_[first].insert(*writers.begin());
+    return *writers.begin();
+}
+
+void RangeTable::NoteCheckDone() {
+    firstSinceCheck_ = Size();
+}
+
+std::optional<MirrorPick> RangeTable::PickRepairMirror(std::uint32_t first, std::uint32_t last,
+                                                       const std::string& cdnFallback) const {
+    const auto found = servedBad_.find(first);
+    const std::set<std::string> none;
+    const std::set<std::string>& bad = found == servedBad_.end() ? none : found->second;
+    const auto good = [&bad](const std::string& url) { return bad.count(url) == 0; };
+    const std::string holder = MirrorCovering(first, last);
+    std::optional<std::string> url = Fastest([&](const std::string& candidate) {
+        return good(candidate) && (holder.empty() || candidate != holder);
+    });
+    if (!url && !cdnFallback.empty() && good(cdnFallback)) {
+        return MirrorPick{cdnFallback, true};
+    }
+    if (!url) {
+        url = Fastest(good);
+    }
+    if (!url) {
+        return std::nullopt;
+    }
+    return MirrorPick{*url, IsCdnUrl(*url)};
 }
 
 DownloadItem& RangeTable::InsertHandOn(const DownloadItem& from, const std::string& url,

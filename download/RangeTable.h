@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,12 +94,31 @@ class RangeTable {
     // short pause, just before starting the new item.
     void SettleHandOn(const HandOnResult& handOn);
 
+    // Notes that bytes first ... last failed their digest. When one mirror alone wrote into
+    // them since the last check, it served them bad: it is returned, and never asked for them
+    // again.
+    std::optional<std::string> NoteBadBlock(std::uint32_t first, std::uint32_t last);
+    // Ends a digest check: only items made from now on count as writers for the next one.
+    void NoteCheckDone();
+    // The mirror to fetch bytes first ... last again from, never one that served them bad: the
+    // fastest other than the mirror of the item holding them, else the CDN fallback, else that
+    // mirror itself; none when no mirror is left.
+    std::optional<MirrorPick> PickRepairMirror(std::uint32_t first, std::uint32_t last,
+                                               const std::string& cdnFallback) const;
+
   private:
+    // The mirror of the fastest item that runs or ran without error among those `allowed`.
+    std::optional<std::string> Fastest(
+        const std::function<bool(const std::string& url)>& allowed) const;
     // A copy of item `from` on url for first ... from.end, with no speed and fresh ticks.
     DownloadItem& InsertHandOn(const DownloadItem& from, const std::string& url,
                                std::uint32_t first, std::uint32_t now);
 
     DownloadItemTable items_;
+    // Mirrors that served a block bad, by the block's first byte.
+    std::map<std::uint32_t, std::set<std::string>> servedBad_;
+    // Items from this id on wrote after the last digest check.
+    int firstSinceCheck_ = 0;
 };
 
 }  // namespace norvik

@@ -29,13 +29,15 @@ TEST(CheckPingTest, PingsDottedQuadsThenTheResolvedNameAndNeverOddHosts) {
     EXPECT_FALSE(probes.CheckPing("http://127.0.0.6/download/setup.exe", time));
     EXPECT_EQ(time, 0);
     for (const char* url : {"http://127.0.0.5 /download/setup.exe", "http://a@127.0.0.5/download/x",
-                            "http:///download/x", "http://127.0.0.5:80/download/x",
+                            "http:///download/x", "http://127.0.0.5:8o/download/x",
                             "http://127.0.0.5/setup.exe", "http://0x7f.1/download/x"}) {
         EXPECT_FALSE(probes.CheckPing(url, time)) << url;
     }
+    // A port is not part of the host that is pinged.
+    EXPECT_TRUE(probes.CheckPing("http://127.0.0.5:8080/download/setup.exe", time));
     // The address text is tried as such, then as a name that resolves to itself.
-    EXPECT_EQ(pinger->Pinged(),
-              (std::vector<std::string>{"127.0.0.5", "127.0.0.1", "127.0.0.6", "127.0.0.6"}));
+    EXPECT_EQ(pinger->Pinged(), (std::vector<std::string>{"127.0.0.5", "127.0.0.1", "127.0.0.6",
+                                                          "127.0.0.6", "127.0.0.5"}));
 }
 
 TEST(CheckDownloadTest, SilentOrOddMirrorsAreLeftOutButKeptInTheCheckedList) {

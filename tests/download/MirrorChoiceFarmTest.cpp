@@ -216,5 +216,27 @@ TEST_F(MirrorChoiceFarmTest, FirstCdnWithTheRightLengthBecomesTheFallbackAndLate
     EXPECT_EQ(CountStartingWith(log, "Download : GetNetworkNotFull IP(" + farm_.Host(2)), 0);
 }
 
+TEST_F(MirrorChoiceFarmTest, MirrorsNamingTheirPortArePingedAndAskedByTheirHost) {
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Good());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+
+    LogCapture log;
+    const auto pinger = FarmPinger(farm_, {20, 10});
+    const std::vector<std::string> urls = {"http://" + farm_.Host(0) + ":80/download/setup.exe",
+                                           "https://" + farm_.Host(1) + ":443/download/setup.exe"};
+    DownloadCfg manifest = ManifestOf(urls);
+    const MirrorCheckResult result = Check(manifest, pinger);
+
+    // The transfers use the URLs as written; the host is pinged, asked and reported bare.
+    EXPECT_EQ(UrlsOf(result.mirrorList), (std::vector<std::string>{urls[1], urls[0]}));
+    EXPECT_EQ(pinger->Pinged(), (std::vector<std::string>{farm_.Host(0), farm_.Host(1)}));
+    EXPECT_EQ(result.checked[0].domain, farm_.Host(0));
+    EXPECT_EQ(result.checked[1].domain, farm_.Host(1));
+    EXPECT_EQ(log.Count("Download : GetNetworkNotFull IP(" + farm_.Host(0) + "), Result(1 ok).\n"),
+              1);
+    EXPECT_TRUE(farm_.HasRequest(1, "https GET /flag.php - 200 4"));
+}
+
 }  // namespace
 }  // namespace norvik

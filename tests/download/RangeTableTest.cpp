@@ -248,5 +248,57 @@ TEST(RangeTableTest, ScansFindTheRunningTransfersAndTheRangeHoldingABlock) {
     EXPECT_EQ(table.CountRunning(), 0);
 }
 
+TEST(RangeTableTest, ABlockIsNeverRepairedFromAMirrorThatServedItBad) {
+    constexpr std::uint32_t kMiB = 1048576;
+    const std::string cdn = testing::LoopbackCdnUrl("127.0.0.9");
+    RangeTable table;
+    Add(table, E_Status_Succeed, kMirrorA, 0, 2 * kMiB, 2 * kMiB - 1, 900);
+    Add(table, E_Status_Succeed, kMirrorB, 2 * kMiB, 4 * kMiB, 4 * kMiB - 1, 800);
+    Add(table, E_Status_Succeed, kMirrorC, 4 * kMiB, 6 * kMiB, 6 * kMiB - 1, 700);
+
+    // Block 0 came from A alone; the one across A's and B's ranges has no single culprit.
+    EXPECT_EQ(table.NoteBadBlock(0, kMiB - 1), kMirrorA);
+    EXPECT_EQ(table.NoteBadBlock(kMiB + kMiB / 2, 2 * kMiB + kMiB / 2 - 1), std::nullopt);
+    table.NoteCheckDone();
+    EXPECT_EQ(table.PickRepairMirror(0, kMiB - 1, cdn)->url, kMirrorB);
+    // Without a culprit, only the holder of the bytes is avoided (none here).
+    EXPECT_EQ(table.PickRepairMirror(kMiB + kMiB / 2, 2 * kMiB + kMiB / 2 - 1, cdn)->url, kMirrorA);
+
+    // Each repair that comes back bad rules out its mirror for that block, down to none.
+    const std::pair<std::string, std::string> rounds[] = {
+        {kMirrorB, kMirrorC}, {kMirrorC, cdn}, {cdn, ""}};
+    for (const auto& [repairedBy, next] : rounds) {
+        SCOPED_TRACE(repairedBy);
+        Add(table, E_Status_Succeed, repairedBy, 0, kMiB, kMiB - 1, 950);
+        EXPECT_EQ(table.NoteBadBlock(0, kMiB - 1), repairedBy);
+        table.NoteCheckDone();
+        const std::optional<MirrorPick> pick = table.PickRepairMirror(0, kMiB - 1, cdn);
+        if (next.empty()) {
+            EXPECT_EQ(pick, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(pick);
+        EXPECT_EQ(pick->url, next);
+        EXPECT_EQ(pick->cdn, next == cdn);
+    }
+    // Other blocks keep every mirror, and items from before the last check are not writers.
+    EXPECT_EQ(table.PickRepairMirror(4 * kMiB, 5 * kMiB - 1, "")->url, kMirrorB);
+    EXPECT_EQ(table.NoteBadBlock(4 * kMiB, 5 * kMiB - 1), std::nullopt);
+}
+
+TEST(RangeTableTest, TheHolderOfABadBlockRepairsItWhenNoOtherMirrorIsLeft) {
+    constexpr std::uint32_t kMiB = 1048576;
+    RangeTable table;
+    Add(table, E_Status_Succeed, kMirrorA, 0, 2 * kMiB, 2 * kMiB - 1, 900);
+    Add(table, E_Status_Succeed, kMirrorB, kMiB, kMiB + 2, 2 * kMiB - 1, 800);  // two bytes only
+    EXPECT_EQ(table.NoteBadBlock(kMiB, 2 * kMiB - 1), std::nullopt);
+    table.NoteCheckDone();
+    EXPECT_EQ(table.PickRepairMirror(kMiB, 2 * kMiB - 1, "")->url, kMirrorB);
+    Add(table, E_Status_Succeed, kMirrorB, kMiB, 2 * kMiB, 2 * kMiB - 1, 800);
+    EXPECT_EQ(table.NoteBadBlock(kMiB, 2 * kMiB - 1), kMirrorB);
+    table.NoteCheckDone();
+    EXPECT_EQ(table.PickRepairMirror(kMiB, 2 * kMiB - 1, "")->url, kMirrorA);
+}
+
 }  // namespace
 }  // namespace norvik
