@@ -152,6 +152,8 @@ class DownloaderCurl : public IDownloader {
     void StartHandOn(std::unique_lock<std::mutex>& lock, const HandOnResult& handOn);
     // Sets the using-CDN flag when a range went to a CDN mirror.
     void NoteCdnUse(bool cdn);
+    // Starts the end phase's hand-ons, if it is time for them. Call with the lock held.
+    void HandOnLaggards();
     // Running cleared with DispatchFailError, or RepairFailError after a repair.
     void FailDispatch(const DownloadItem* item);
     // libcurl's write and progress callbacks of a block transfer.

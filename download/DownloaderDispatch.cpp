@@ -83,6 +83,9 @@ bool DownloaderCurl::DispatchPass(std::unique_lock<std::mutex>& lock) {
                 break;
         }
     }
+    if (running_) {
+        HandOnLaggards();
+    }
     if (running_ && !ranges_.FirstWithTransfer()) {
         // The last check found bad blocks but no mirror to repair them from: nothing would
         // ever run again.
@@ -114,6 +117,17 @@ void DownloaderCurl::StartHandOn(std::unique_lock<std::mutex>& lock, const HandO
     lock.lock();
     ranges_.SettleHandOn(handOn);
     BeginDownloadItem(ranges_.At(handOn.item));
+}
+
+void DownloaderCurl::HandOnLaggards() {
+    for (const HandOnResult& handOn : ranges_.HandOnLaggards(CurrentProgress())) {
+        DownloadItem& rest = ranges_.At(handOn.item);
+        LogLine("Download_Dispatch : end phase, start(%d), end(%d) to ID(%d) (%s).\n",
+                static_cast<int>(rest.start), static_cast<int>(rest.end), rest.id,
+                rest.url.c_str());
+        NoteCdnUse(handOn.cdn);
+        BeginDownloadItem(rest);
+    }
 }
 
 void DownloaderCurl::FailDispatch(const DownloadItem* item) {

@@ -338,6 +338,9 @@ void DownloaderCurl::CheckFinish(DownloadItem* item) {
         }
         if (const std::optional<int> waiting = ranges_.FirstWithTransfer()) {
             LogLine("Download_CheckFinish : continue. now wait (%d).\n", *waiting);
+            if (running_) {
+                HandOnLaggards();
+            }
         } else if (image_.Exists() && running_) {
             if (CheckHash()) {
                 FinishDownload();

@@ -1,5 +1,7 @@
 #include "download/RangeTable.h"
 
+#include <algorithm>
+
 #include "download/MirrorUrl.h"
 
 namespace norvik {
@@ -8,6 +10,16 @@ namespace {
 constexpr std::uint32_t kStallMs = 6000;
 constexpr double kNoStallHandlingAbove = 0.9;
 constexpr std::uint32_t kSmallestSplitRemainder = 512000;
+// A transfer is judged once it has run as long as the best one needed for its range, within
+// these bounds.
+constexpr std::uint32_t kLaggardMinAgeMs = 100;
+constexpr std::uint32_t kLaggardFullAgeMs = 500;
+// What a new transfer on a mirror already in use needs before its data flows.
+constexpr std::uint64_t kHandOnStartMs = 100;
+// Handing on is worth it only when the laggard would end at least this much later.
+constexpr std::uint64_t kLaggardMinLossMs = 250;
+// A transfer silent this long is stalling, which the stall rule deals with, not trickling.
+constexpr std::uint32_t kLaggardMaxSilenceMs = 500;
 
 bool RanWithoutError(int status) {
     return status == E_Status_Runing || status == E_Status_StopByDispatch ||
@@ -16,6 +28,21 @@ bool RanWithoutError(int status) {
 
 bool RangeComplete(const DownloadItem& item) {
     return item.current >= std::uint64_t{item.end} + 1;
+}
+
+std::uint64_t Remaining(const DownloadItem& item) {
+    return RangeComplete(item) ? 0 : std::uint64_t{item.end} + 1 - item.current;
+}
+
+// Milliseconds the item has run (until its end for an ended one), at least 1.
+std::uint32_t Elapsed(const DownloadItem& item, std::uint32_t now) {
+    const std::uint32_t until = item.status == E_Status_Runing ? now : item.finishTick;
+    return std::max<std::uint32_t>(until - item.startTick, 1);
+}
+
+// Bytes per second over the item's whole life so far.
+std::uint64_t AverageSpeed(const DownloadItem& item, std::uint32_t now) {
+    return std::uint64_t{item.current - item.start} * 1000 / Elapsed(item, now);
 }
 
 }  // namespace
@@ -236,6 +263,60 @@ std::optional<MirrorPick> RangeTable::PickRepairMirror(std::uint32_t first, std:
         return std::nullopt;
     }
     return MirrorPick{*url, IsCdnUrl(*url)};
+}
+
+std::optional<RangeTable::LaggardCut> RangeTable::CutForLaggard(const DownloadItem& item,
+                                                                std::uint32_t now) const {
+    const DownloadItem* best = nullptr;
+    std::uint64_t bestSpeed = 0;
+    for (const auto& [id, other] : items_) {
+        const std::uint64_t otherSpeed = AverageSpeed(other, now);
+        if (RanWithoutError(other.status) && other.url != item.url && otherSpeed > bestSpeed) {
+            best = &other;
+            bestSpeed = otherSpeed;
+        }
+    }
+    const std::uint64_t remaining = Remaining(item);
+    const std::uint64_t speed = AverageSpeed(item, now);
+    if (best == nullptr || remaining == 0 || speed == 0 ||
+        now - item.lastDataTick > kLaggardMaxSilenceMs ||
+        now - item.startTick <
+            std::clamp(Elapsed(*best, now), kLaggardMinAgeMs, kLaggardFullAgeMs)) {
+        return std::nullopt;
+    }
+    const std::uint64_t ownMs = remaining * 1000 / speed;
+    const std::uint64_t bestMs = remaining * 1000 / bestSpeed + kHandOnStartMs;
+    if (ownMs <= 2 * bestMs || ownMs - bestMs <= kLaggardMinLossMs) {
+        return std::nullopt;
+    }
+    const std::uint64_t keep = speed * bestMs / 1000;
+    if (keep >= remaining) {
+        return std::nullopt;
+    }
+    return LaggardCut{best->url, static_cast<std::uint32_t>(keep)};
+}
+
+std::vector<HandOnResult> RangeTable::HandOnLaggards(const DispatchProgress& progress) {
+    std::vector<std::pair<int, LaggardCut>> laggards;
+    for (const auto& [id, item] : items_) {
+        if (item.status != E_Status_Runing || Remaining(item) == 0) {
+            continue;
+        }
+        std::optional<LaggardCut> cut = CutForLaggard(item, progress.now);
+        if (!cut) {
+            return {};  // a transfer still doing its share: not the end yet
+        }
+        laggards.emplace_back(id, *cut);
+    }
+    std::vector<HandOnResult> handOns;
+    for (const auto& [id, cut] : laggards) {
+        DownloadItem& laggard = At(id);
+        const std::uint32_t first = laggard.current + cut.keep;
+        const DownloadItem& rest = InsertHandOn(laggard, cut.url, first, progress.now);
+        laggard.end = first - 1;
+        handOns.push_back({HandOnResult::Started, rest.id, IsCdnUrl(cut.url)});
+    }
+    return handOns;
 }
 
 DownloadItem& RangeTable::InsertHandOn(const DownloadItem& from, const std::string& url,

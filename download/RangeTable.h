@@ -93,6 +93,14 @@ class RangeTable {
     // Gives the item a hand-on took over its final status; the dispatcher calls it after a
     // short pause, just before starting the new item.
     void SettleHandOn(const HandOnResult& handOn);
+    // The end phase, for a slow mirror that would otherwise hold the end of the download. A
+    // laggard is a transfer that has run as long as the best one needed (0.1 to 0.5 s), still
+    // receives data (a silent one is the stall rule's), and whose rest would take it more than
+    // twice as long, and over 0.25 s longer, than the mirror with the best average speed (plus
+    // 0.1 s to start). When every transfer with work left is a laggard, each keeps only what it
+    // fetches meanwhile and hands the rest to that mirror; below the 512000-byte floor of the
+    // split, and again whenever it is asked.
+    std::vector<HandOnResult> HandOnLaggards(const DispatchProgress& progress);
 
     // Notes that bytes first ... last failed their digest. When one mirror alone wrote into
     // them since the last check, it served them bad: it is returned, and never asked for them
@@ -107,6 +115,12 @@ class RangeTable {
                                                const std::string& cdnFallback) const;
 
   private:
+    // Where a laggard's rest would go and how much of it the laggard keeps meanwhile.
+    struct LaggardCut {
+        std::string url;
+        std::uint32_t keep = 0;
+    };
+    std::optional<LaggardCut> CutForLaggard(const DownloadItem& item, std::uint32_t now) const;
     // The mirror of the fastest item that runs or ran without error among those `allowed`.
     std::optional<std::string> Fastest(
         const std::function<bool(const std::string& url)>& allowed) const;

@@ -526,6 +526,26 @@ TEST_F(DownloadFarmTest, MirrorNeverAnsweringTheLengthRequestIsLeftOutWithinTheT
               1);
 }
 
+TEST_F(DownloadFarmTest, ASlowMirrorNeverHoldsTheEndOfTheDownload) {
+    // Its two ranges would take 70 s at 8 KiB/s each; split down to the 512000-byte floor,
+    // still 30 s.
+    ServeFile(6 * kMiB);
+    farm_.Add(MirrorSettings::Fault().ConnectionRateLimit(8192));
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Good());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    const auto started = std::chrono::steady_clock::now();
+    Download({farm_.HttpUrl(0), farm_.HttpsUrl(1), farm_.HttpUrl(2)}, {10, 20, 30});
+
+    ExpectFinishedWithTheExactFile();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+    int endPhase = 0;
+    for (const std::string& line : log_.Messages()) {
+        endPhase += line.rfind("Download_Dispatch : end phase, ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GE(endPhase, 2);
+}
+
 TEST_F(DownloadFarmTest, RedirectedRangesAreFollowed) {
     ServeFile(kMiB + 3);
     farm_.Add(MirrorSettings::Good());

@@ -223,6 +223,65 @@ TEST(RangeTableTest, FinishedTransferSplitsTheLargestRemainderOfAtLeast512000Byt
     }
 }
 
+TEST(RangeTableTest, EndPhaseHandsASlowMirrorsRestToTheBestOnceNothingElseIsLeft) {
+    // A did its 1000000 bytes in 400 ms (2.5 MB/s); B trickles at 10000 bytes/s. B's rest of
+    // 990000 bytes takes A 396 ms + 100 ms to start, while B fetches 4960 bytes.
+    struct Case {
+        const char* name;
+        std::uint32_t slowAgeMs;
+        std::uint32_t slowFetched;  // bytes B has so far
+        std::uint32_t slowSilentMs;
+        bool otherStillWorking;
+        std::uint32_t kept;  // 0: no hand-on
+    };
+    const Case cases[] = {
+        {"B trickles, nothing else left", 1000, 10000, 100, false, 4960},
+        {"another transfer still at work", 1000, 10000, 100, true, 0},
+        {"B younger than A's whole run", 300, 3000, 100, false, 0},
+        {"B only a little slower", 1000, 700000, 100, false, 0},
+        {"B silent for 600 ms: stalling, not trickling", 1000, 10000, 600, false, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        RangeTable table;
+        const int fast = Add(table, E_Status_Succeed, kMirrorA, 0, 1000000, 999999, 9000);
+        table.At(fast).startTick = kNow - 1000;
+        table.At(fast).finishTick = kNow - 600;
+        const int slow = Add(table, E_Status_Runing, kMirrorB, 1000000, 1000000 + test.slowFetched,
+                             1999999, 10000, test.slowSilentMs);
+        table.At(slow).startTick = kNow - test.slowAgeMs;
+        if (test.otherStillWorking) {
+            const int other =
+                Add(table, E_Status_Runing, kMirrorC, 2000000, 2900000, 2999999, 9000);
+            table.At(other).startTick = kNow - 1000;
+        }
+        const std::vector<HandOnResult> handOns = table.HandOnLaggards(Progress(3000000, 1010000));
+        if (test.kept == 0) {
+            EXPECT_TRUE(handOns.empty());
+            EXPECT_EQ(table.At(slow).end, 1999999u);
+            continue;
+        }
+        ASSERT_EQ(handOns.size(), 1u);
+        const DownloadItem& rest = table.At(handOns[0].item);
+        EXPECT_EQ(rest.url, kMirrorA);
+        EXPECT_EQ(rest.start, 1010000 + test.kept);
+        EXPECT_EQ(rest.current, rest.start);
+        EXPECT_EQ(rest.end, 1999999u);
+        EXPECT_EQ(rest.startTick, kNow);
+        EXPECT_EQ(table.At(slow).end, rest.start - 1);
+
+        // Once the rest is in, B's kept 4960 bytes are still half a second off: all but the
+        // 1000 it fetches in the next 100 ms are handed on again, below any split's floor.
+        table.At(rest.id).status = E_Status_Succeed;
+        table.At(rest.id).current = 2000000;
+        table.At(rest.id).finishTick = kNow;
+        const std::vector<HandOnResult> again = table.HandOnLaggards(Progress(3000000, 2010000));
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(table.At(again[0].item).start, 1010000 + 1000u);
+        EXPECT_EQ(table.At(again[0].item).end, rest.start - 1);
+    }
+}
+
 TEST(RangeTableTest, ScansFindTheRunningTransfersAndTheRangeHoldingABlock) {
     constexpr std::uint32_t kMiB = 1048576;
     RangeTable table;
