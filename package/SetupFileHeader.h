@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/StatusCodes.h"
+#include "system/ProductFacts.h"
 
 namespace norvik {
 
@@ -71,6 +72,9 @@ std::string HeaderText(const char (&slot)[N]) {
     }
     return std::string(slot, length);
 }
+
+// The header's facts that the uninstall entry and the old-version lookup are made from.
+ProductFacts ProductFactsOf(const SetupFileHeader& header);
 
 class JFile;
 

@@ -11,7 +11,6 @@
 
 #include "package/ArchiveBuffer.h"
 #include "package/C7ZOperator.h"
-#include "package/ProductPrograms.h"
 #include "package/SetupFileHeader.h"
 #include "platform/TextCodec.h"
 #include "platform/UserFolders.h"
@@ -19,6 +18,7 @@
 #include "system/InstallLog.h"
 #include "system/JFile.h"
 #include "system/PathText.h"
+#include "system/ProductPrograms.h"
 #include "system/SystemVersion.h"
 
 namespace norvik {

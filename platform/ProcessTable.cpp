@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <thread>
 
 namespace norvik {
 namespace {
@@ -28,6 +29,14 @@ std::string ImagePathOf(pid_t pid) {
         path.resize(path.size() - suffixLength);
     }
     return path;
+}
+
+// argv[0]: the command line up to its first NUL.
+std::string FirstArgumentOf(pid_t pid) {
+    std::ifstream commandLine("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string argument;
+    std::getline(commandLine, argument, '\0');
+    return argument;
 }
 
 bool IsAllDigits(const char* text) {
@@ -52,9 +61,9 @@ std::vector<RunningProcess> ListRunningProcesses() {
             continue;
         }
         const auto pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        std::string imagePath = ImagePathOf(pid);
-        if (!imagePath.empty()) {
-            processes.push_back({pid, std::move(imagePath)});
+        RunningProcess process{pid, ImagePathOf(pid), FirstArgumentOf(pid)};
+        if (!process.imagePath.empty() || !process.firstArgument.empty()) {
+            processes.push_back(std::move(process));
         }
     }
     closedir(listing);
@@ -74,6 +83,23 @@ std::vector<RunningProcess> FindProcessesByImageName(const std::string& fileName
 
 bool KillProcess(pid_t pid) {
     return pid > 0 && kill(pid, SIGKILL) == 0;
+}
+
+bool EndProcess(pid_t pid, std::chrono::milliseconds grace) {
+    if (pid <= 0 || kill(pid, SIGTERM) != 0) {
+        return false;
+    }
+    constexpr std::chrono::milliseconds kStep(10);
+    for (auto waited = std::chrono::milliseconds(0); waited < grace; waited += kStep) {
+        if (!IsProcessRunning(pid)) {
+            return true;
+        }
+        std::this_thread::sleep_for(kStep);
+    }
+    if (IsProcessRunning(pid)) {
+        kill(pid, SIGKILL);
+    }
+    return true;
 }
 
 bool IsProcessRunning(pid_t pid) {

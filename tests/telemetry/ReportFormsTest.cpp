@@ -31,9 +31,13 @@ TEST(ReportFormsTest, ReportsGoOutAsMultipartFormsWithTheirParts) {
         0);
     EXPECT_EQ(response, "{\"c\":0}\r\n");
     response.clear();
-    EXPECT_EQ(UploadCrashForm(server.Url("/api/install/index_crash.php"), "{}", "7", "1.1.0.7",
-                              folder / "install.dmp", folder / "install.log", response),
-              0);
+    CrashForm crashForm;
+    crashForm.jsonData = "{}";
+    crashForm.appId = "7";
+    crashForm.appVersion = "1.1.0.7";
+    crashForm.dumpPath = folder / "install.dmp";
+    crashForm.logPath = folder / "install.log";
+    EXPECT_EQ(UploadCrashForm(server.Url("/api/install/index_crash.php"), crashForm, response), 0);
     EXPECT_EQ(response, "{\"c\":0}\r\n");
 
     const std::vector<CapturedRequest> requests = server.Requests();
