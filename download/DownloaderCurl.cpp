@@ -1,6 +1,5 @@
 #include "download/DownloaderCurl.h"
 
-#include <strings.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include "download/ManifestReader.h"
 #include "download/Md5.h"
 #include "download/XMLParse.h"
+#include "net/EasyHandle.h"
 #include "platform/FileChecks.h"
 #include "platform/TextCodec.h"
 #include "system/InstallLog.h"
@@ -20,7 +20,6 @@ namespace {
 constexpr int kManifestFetchAttempts = 3;
 constexpr std::size_t kMaxManifestUrlChars = 519;
 constexpr char kManifestSuffix[] = ".cfg";
-constexpr char kHttpsScheme[] = "https://";
 
 std::uint32_t CurrentThreadNumber() {
     return static_cast<std::uint32_t>(syscall(SYS_gettid));
@@ -209,7 +208,7 @@ HRESULT DownloaderCurl::DownloadConfig(const std::string& manifestUrl,
     }
     // The manifest names the mirrors and the digests everything is checked by: it comes over
     // HTTPS or not at all.
-    if (strncasecmp(manifestUrl.c_str(), kHttpsScheme, sizeof(kHttpsScheme) - 1) != 0) {
+    if (!IsHttpsUrl(manifestUrl)) {
         LogLine("Download_DownloadConfig : refused, the manifest address is not https.\n");
         return E_INVALIDARG;
     }

@@ -42,11 +42,6 @@ std::size_t DiscardBody(char*, std::size_t size, std::size_t count, void*) {
     return size * count;
 }
 
-void KeepToHttps(CURL* transfer) {
-    curl_easy_setopt(transfer, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(transfer, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-}
-
 }  // namespace
 
 bool AsksForRange(const BlockTransferOptions& options) {
