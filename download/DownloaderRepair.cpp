@@ -50,7 +50,7 @@ HRESULT DownloaderCurl::RepairData(std::uint32_t first, std::uint32_t last) {
     }
     NoteCdnUse(pick->cdn);
     repairUrl_.Set(pick->url);
-    DownloadItem& repair = ranges_.InsertRange(pick->url, first, last, CurrentTick());
+    DownloadItem& repair = ranges_.InsertRepair(pick->url, first, last, CurrentTick());
     LogLine("Download_RepairData : GetBestURL Info, start(%d), end(%d), ID(%d).\n",
             static_cast<int>(first), static_cast<int>(last), repair.id);
     return BeginDownloadItem(repair);

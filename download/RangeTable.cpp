@@ -18,6 +18,8 @@ constexpr std::uint32_t kLaggardFullAgeMs = 500;
 constexpr std::uint64_t kHandOnStartMs = 100;
 // Handing on is worth it only when the laggard would end at least this much later.
 constexpr std::uint64_t kLaggardMinLossMs = 250;
+// Repairs of the same bytes before they count as beyond repair.
+constexpr int kMaxRepairsOfABlock = 10;
 // A transfer silent this long is stalling, which the stall rule deals with, not trickling.
 constexpr std::uint32_t kLaggardMaxSilenceMs = 500;
 
@@ -245,6 +247,10 @@ void RangeTable::NoteCheckDone() {
 
 std::optional<MirrorPick> RangeTable::PickRepairMirror(std::uint32_t first, std::uint32_t last,
                                                        const std::string& cdnFallback) const {
+    const auto asked = repairsAsked_.find(first);
+    if (asked != repairsAsked_.end() && asked->second >= kMaxRepairsOfABlock) {
+        return std::nullopt;
+    }
     const auto found = servedBad_.find(first);
     const std::set<std::string> none;
     const std::set<std::string>& bad = found == servedBad_.end() ? none : found->second;
@@ -294,6 +300,12 @@ std::optional<RangeTable::LaggardCut> RangeTable::CutForLaggard(const DownloadIt
         return std::nullopt;
     }
     return LaggardCut{best->url, static_cast<std::uint32_t>(keep)};
+}
+
+DownloadItem& RangeTable::InsertRepair(const std::string& url, std::uint32_t first,
+                                       std::uint32_t last, std::uint32_t now) {
+    ++repairsAsked_[first];
+    return InsertRange(url, first, last, now);
 }
 
 std::vector<HandOnResult> RangeTable::HandOnLaggards(const DispatchProgress& progress) {

@@ -58,9 +58,6 @@ class RangeTable {
     std::vector<int> SplitRoundRobin(std::uint32_t total,
                                      const std::vector<std::string>& mirrorUrls, int transfersEach,
                                      std::uint32_t now);
-    // A new item for bytes first ... last of url.
-    DownloadItem& InsertRange(const std::string& url, std::uint32_t first, std::uint32_t last,
-                              std::uint32_t now);
     // Every item told to stop.
     void StopAll();
 
@@ -110,11 +107,18 @@ class RangeTable {
     void NoteCheckDone();
     // The mirror to fetch bytes first ... last again from, never one that served them bad: the
     // fastest other than the mirror of the item holding them, else the CDN fallback, else that
-    // mirror itself; none when no mirror is left.
+    // mirror itself; none when no mirror is left or the bytes have been asked for ten times
+    // (bytes that keep coming from several mirrors at once can be laid on none of them).
     std::optional<MirrorPick> PickRepairMirror(std::uint32_t first, std::uint32_t last,
                                                const std::string& cdnFallback) const;
+    // A new item fetching bytes first ... last again from url, counted against their repairs.
+    DownloadItem& InsertRepair(const std::string& url, std::uint32_t first, std::uint32_t last,
+                               std::uint32_t now);
 
   private:
+    // A new item for bytes first ... last of url.
+    DownloadItem& InsertRange(const std::string& url, std::uint32_t first, std::uint32_t last,
+                              std::uint32_t now);
     // Where a laggard's rest would go and how much of it the laggard keeps meanwhile.
     struct LaggardCut {
         std::string url;
@@ -129,8 +133,9 @@ class RangeTable {
                                std::uint32_t first, std::uint32_t now);
 
     DownloadItemTable items_;
-    // Mirrors that served a block bad, by the block's first byte.
+    // Mirrors that served a block bad, and the repairs asked, by the block's first byte.
     std::map<std::uint32_t, std::set<std::string>> servedBad_;
+    std::map<std::uint32_t, int> repairsAsked_;
     // Items from this id on wrote after the last digest check.
     int firstSinceCheck_ = 0;
 };

@@ -343,6 +343,12 @@ TEST(RangeTableTest, ABlockIsNeverRepairedFromAMirrorThatServedItBad) {
     // Other blocks keep every mirror, and items from before the last check are not writers.
     EXPECT_EQ(table.PickRepairMirror(4 * kMiB, 5 * kMiB - 1, "")->url, kMirrorB);
     EXPECT_EQ(table.NoteBadBlock(4 * kMiB, 5 * kMiB - 1), std::nullopt);
+    // Bytes that keep failing with no one to blame are given up after ten repairs.
+    for (int repair = 0; repair < 10; ++repair) {
+        ASSERT_TRUE(table.PickRepairMirror(4 * kMiB, 5 * kMiB - 1, ""));
+        table.InsertRepair(kMirrorA, 4 * kMiB, 5 * kMiB - 1, kNow);
+    }
+    EXPECT_EQ(table.PickRepairMirror(4 * kMiB, 5 * kMiB - 1, ""), std::nullopt);
 }
 
 TEST(RangeTableTest, TheHolderOfABadBlockRepairsItWhenNoOtherMirrorIsLeft) {
