@@ -156,7 +156,7 @@ class DownloaderCurl : public IDownloader {
     void HandOnLaggards();
     // Running cleared with DispatchFailError, or RepairFailError after a repair.
     void FailDispatch(const DownloadItem* item);
-    // libcurl's write and progress callbacks of a block transfer.
+    // libcurl's write, header and progress callbacks of a block transfer.
     friend struct BlockTransferCallbacks;
     void RunManifestWorker(const char* data, std::size_t length);
     void RunManifestFetch();
