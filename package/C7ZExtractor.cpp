@@ -117,8 +117,8 @@ bool C7ZExtractor::RunEngine(const std::string& archivePath, const char* outputF
     for (const std::string& argument : arguments) {
         argv.push_back(argument.c_str());
     }
-    const int exitCode = Run7zConsole(static_cast<int>(argv.size()), argv.data(), sink_,
-                                      ForwardError, ForwardProgress);
+    const int exitCode = RunSevenZip(static_cast<int>(argv.size()), argv.data(), sink_,
+                                     ForwardError, ForwardProgress);
     return exitCode == kExitDone || exitCode == kExitWarnings;
 }
 
