@@ -5,9 +5,10 @@
 
 #include <system_error>
 
+#include "download/ExistingTarget.h"
 #include "download/HttpTransfer.h"
-#include "download/Md5.h"
 #include "download/XMLParse.h"
+#include "platform/FileAccess.h"
 #include "platform/FileChecks.h"
 #include "platform/TextCodec.h"
 #include "system/InstallLog.h"
@@ -202,9 +203,7 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
         }
     }
 
-    Md5Digest existing;
-    if (IsRegularFile(targetPath) && Md5OfFile(ToWide(targetPath), existing) &&
-        Md5UpperHex(existing) == manifest.wholeFileDigest) {
+    if (ExistingTargetMatches(targetPath, manifest.wholeFileDigest)) {
         errorCode_ = NoNeedDownload;  // set first: a poller may read it once running is cleared
         state_ = DownloadFinished;
         Notify(NotifyFinished, 0, 1);
@@ -243,7 +242,7 @@ HRESULT DownloaderCurl::DownloadConfig(const std::string& manifestUrl,
 }
 
 bool DownloaderCurl::OpenManifestFile() {
-    manifestTransfer_.file = std::fopen(manifestFilePath_.c_str(), "wb");
+    manifestTransfer_.file = OpenStreamForWriting(manifestFilePath_, WriteMode::TruncateOwned);
     return manifestTransfer_.file != nullptr;
 }
 

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <fstream>
+
+#include "platform/FileAccess.h"
 
 namespace norvik {
 namespace {
@@ -77,9 +78,8 @@ bool KillProcess(pid_t pid) {
 }
 
 bool IsProcessRunning(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
-    if (!std::getline(status, text)) {
+    if (!ReadSmallFile("/proc/" + std::to_string(pid) + "/stat", 4096, text)) {
         return false;
     }
     // "pid (comm) S ..." — comm may hold spaces and parentheses; the state follows the last ')'.

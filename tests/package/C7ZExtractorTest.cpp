@@ -122,10 +122,8 @@ TEST_F(ExtractionTest, DamagedItemReportsItemAndArchiveErrorsAndFails) {
         progress_.ValuesOf(kProgressExtractError),
         (std::vector<std::int32_t>{k7zItemDataError, k7zArchivesWithErrors, k7zDriverFailed}));
     EXPECT_EQ(errorText_, "Read 7z file error");
-    // The archive copy goes, the emptied run folder stays.
-    const std::vector<std::string> runFolders = FolderNames(temporaryFolder_);
-    ASSERT_EQ(runFolders.size(), 1u);
-    EXPECT_TRUE(FolderNames(temporaryFolder_ + "/" + runFolders[0]).empty());
+    // The whole run folder goes, archive copy and all.
+    EXPECT_TRUE(FolderNames(temporaryFolder_).empty());
 }
 
 TEST_F(ExtractionTest, TruncatedArchiveFails) {
