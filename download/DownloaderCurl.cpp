@@ -203,7 +203,7 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
         }
     }
 
-    if (ExistingTargetMatches(targetPath, manifest.wholeFileDigest)) {
+    if (ExistingTargetMatches(targetPath, manifest.size, manifest.wholeFileDigest)) {
         errorCode_ = NoNeedDownload;  // set first: a poller may read it once running is cleared
         state_ = DownloadFinished;
         Notify(NotifyFinished, 0, 1);

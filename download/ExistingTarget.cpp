@@ -48,21 +48,25 @@ bool CopyWithDigest(int from, int to, Md5Digest& digest) {
 
 }  // namespace
 
-bool ExistingTargetMatches(const std::string& targetPath, const std::string& wholeFileDigest) {
+bool ExistingTargetMatches(const std::string& targetPath, std::int64_t size,
+                           const std::string& wholeFileDigest) {
     const OpenedFile existing = OpenForReading(targetPath);
-    if (!existing.fd.IsOpen()) {
+    struct stat info {};
+    if (!existing.fd.IsOpen() || fstat(existing.fd.Get(), &info) != 0 || info.st_size != size) {
         return false;
     }
     Md5Digest digest;
+    if (!Md5OfOpenFile(existing.fd.Get(), digest) || Md5UpperHex(digest) != wholeFileDigest) {
+        return false;
+    }
     if (IsTheSetupsAlone(existing)) {
-        if (!Md5OfOpenFile(existing.fd.Get(), digest) || Md5UpperHex(digest) != wholeFileDigest) {
-            return false;
-        }
         RememberCheckedFile(existing.fd.Get());
         return true;
     }
+    // Only a copy whose own bytes were digested on the way can be trusted from here on.
     const OpenedFile own = OpenForWriting(targetPath, WriteMode::TruncateOwned);
-    if (!own.fd.IsOpen() || !CopyWithDigest(existing.fd.Get(), own.fd.Get(), digest) ||
+    if (!own.fd.IsOpen() || lseek(existing.fd.Get(), 0, SEEK_SET) != 0 ||
+        !CopyWithDigest(existing.fd.Get(), own.fd.Get(), digest) ||
         Md5UpperHex(digest) != wholeFileDigest) {
         return false;
     }

@@ -94,6 +94,28 @@ int ReplaceWithOwnFile(const ReachedParent& parent, UniqueFd& fd) {
     return fchmod(fd.Get(), 0644) == 0 ? 0 : errno;
 }
 
+// With followLastLink, a last component that is root's own link in root's own folder is followed;
+// every other link at the last component is refused (as the user's, it would be harmless).
+OpenedFile OpenReadable(const std::string& path, bool followLastLink) {
+    OpenedFile file;
+    ReachedParent parent;
+    file.error = ReachParent(path, false, followLastLink, parent);
+    if (file.error != 0) {
+        return file;
+    }
+    file.reach = parent.reach;
+    DesktopUserIdentity identity(parent.user);
+    if (!identity.Taken()) {
+        file.error = EPERM;
+        return file;
+    }
+    const int noFollow = followLastLink ? parent.NoFollowFlag() : O_NOFOLLOW;
+    file.fd.Reset(openat(parent.FolderFd(), parent.name.c_str(),
+                         O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow));
+    file.error = file.fd.IsOpen() ? KeepIfRegular(file.fd) : errno;
+    return file;
+}
+
 }  // namespace
 
 OpenedFile OpenForWriting(const std::string& path, WriteMode mode, mode_t permissions) {
@@ -130,21 +152,18 @@ std::FILE* OpenStreamForWriting(const std::string& path, WriteMode mode) {
 }
 
 OpenedFile OpenForReading(const std::string& path) {
-    OpenedFile file;
-    ReachedParent parent;
-    file.error = ReachParent(path, false, true, parent);
-    if (file.error != 0) {
-        return file;
+    return OpenReadable(path, true);
+}
+
+OpenedFile OpenOwnFileForUpload(const std::string& path) {
+    OpenedFile file = OpenReadable(path, false);
+    const std::optional<DesktopUser> user = FindDesktopUser();
+    struct stat info {};
+    if (file.fd.IsOpen() &&
+        (fstat(file.fd.Get(), &info) != 0 || info.st_uid != (user ? user->uid : geteuid()))) {
+        file.fd.Reset();
+        file.error = EACCES;
     }
-    file.reach = parent.reach;
-    DesktopUserIdentity identity(parent.user);
-    if (!identity.Taken()) {
-        file.error = EPERM;
-        return file;
-    }
-    file.fd.Reset(openat(parent.FolderFd(), parent.name.c_str(),
-                         O_RDONLY | O_CLOEXEC | O_NONBLOCK | parent.NoFollowFlag()));
-    file.error = file.fd.IsOpen() ? KeepIfRegular(file.fd) : errno;
     return file;
 }
 

@@ -186,6 +186,9 @@ TEST_F(ExtractionTest, KeptRunFolderIsPrivateAndHoldsTheArchiveCopy) {
 
     const std::vector<std::string> runFolders = FolderNames(temporaryFolder_);
     ASSERT_EQ(runFolders.size(), 1u);
+    // A random name nobody can take in advance.
+    EXPECT_EQ(runFolders[0].size(), 16u);
+    EXPECT_EQ(runFolders[0].find_first_not_of("0123456789abcdef"), std::string::npos);
     const std::string runFolder = temporaryFolder_ + "/" + runFolders[0];
     struct stat info {};
     ASSERT_EQ(lstat(runFolder.c_str(), &info), 0);
