@@ -15,10 +15,6 @@ using TransferProgressFunction = int (*)(void* target, curl_off_t downloadTotal,
                                          curl_off_t downloaded, curl_off_t uploadTotal,
                                          curl_off_t uploaded);
 
-// Sets up libcurl's global state, once per process and kept to its end; every libcurl handle
-// (easy or share) is made after it.
-void InitialiseTransferLibrary();
-
 // One ranged block of the setup file from one mirror.
 struct BlockTransferOptions {
     std::string url;
@@ -54,15 +50,5 @@ std::int64_t RequestContentLength(const std::string& url, const std::string& pro
 // GET with a 2 s limit, no redirects; the body, or "error" when the transfer failed. Shares
 // connections through `share` when given.
 std::string HttpGetText(const std::string& url, CURLSH* share = nullptr);
-
-// Multipart POST of the statistics report; response receives the body. libcurl's result.
-int PostStatisticsForm(const std::string& url, const std::string& jsonData,
-                       const std::string& appId, std::string& response);
-
-// Multipart upload of a crash report; the dump and the log are attached by file name when they
-// exist. response receives the body. libcurl's result.
-int UploadCrashForm(const std::string& url, const std::string& jsonData, const std::string& appId,
-                    const std::string& appVersion, const std::string& dumpPath,
-                    const std::string& logPath, std::string& response);
 
 }  // namespace norvik

@@ -1,6 +1,6 @@
 #include "download/TransferShare.h"
 
-#include "download/HttpTransfer.h"
+#include "net/EasyHandle.h"
 
 namespace norvik {
 
