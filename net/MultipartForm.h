@@ -9,8 +9,8 @@ namespace norvik {
 class MultipartForm {
   public:
     void AddText(std::string name, std::string value);
-    // A file part under the file's own name; left out when, at sending, no regular file stands
-    // at path.
+    // A file part under the file's own name; left out when, at sending, no regular file of the
+    // user the setup works for stands at path (a link there is never followed).
     void AddFileIfPresent(std::string name, std::string path);
 
     struct Part {
