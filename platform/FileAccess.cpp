@@ -156,6 +156,9 @@ OpenedFile OpenForReading(const std::string& path) {
 }
 
 OpenedFile OpenOwnFileForUpload(const std::string& path) {
+    if (geteuid() != 0) {
+        return OpenForReading(path);
+    }
     OpenedFile file = OpenReadable(path, false);
     const std::optional<DesktopUser> user = FindDesktopUser();
     struct stat info {};

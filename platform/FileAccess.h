@@ -49,8 +49,9 @@ std::FILE* OpenStreamForWriting(const std::string& path, WriteMode mode);
 // Opens a regular file for reading; FIFOs and devices are refused without blocking.
 OpenedFile OpenForReading(const std::string& path);
 // Opens a file the setup wrote in the user's place (the install log, a crash dump) to send it
-// away: never through a link at its last component, and only when it belongs to the user the
-// setup works for (the desktop user when run as root through sudo, else the setup's own user).
+// away. Run as root: never through a link at its last component, and only when it belongs to the
+// user the setup works for (the desktop user behind sudo or pkexec, else root). Not run as root,
+// as OpenForReading.
 OpenedFile OpenOwnFileForUpload(const std::string& path);
 // The whole of a regular file of at most limit bytes; false for anything else.
 bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& content);

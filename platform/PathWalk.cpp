@@ -101,10 +101,7 @@ class ParentWalk {
         if (pending_.empty()) {
             return EINVAL;
         }
-        // The last name may be anyone's where others may add names (a sticky folder such as /tmp).
-        struct stat info {};
-        if (judgeLastFolder && reach_ == PathReach::RootOnly &&
-            (fstat(folder_.Get(), &info) != 0 || !HoldsOnlyRootsNames(info))) {
+        if (judgeLastFolder && reach_ == PathReach::RootOnly && !LastNameIsRoots()) {
             LeaveRootOnly();
         }
         out.folder = std::move(folder_);
@@ -120,6 +117,17 @@ class ParentWalk {
         return followLastLink_ && reach_ == PathReach::RootOnly &&
                fstatat(folder_.Get(), pending_.front().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                S_ISLNK(info.st_mode) && IsRootsAlone(info);
+    }
+
+    // Where others may add names (a sticky folder such as /tmp) the last name may be anyone's;
+    // one that root made there stays root's, as others cannot remove or replace it.
+    bool LastNameIsRoots() const {
+        struct stat folder {};
+        struct stat last {};
+        return fstat(folder_.Get(), &folder) == 0 &&
+               (HoldsOnlyRootsNames(folder) || (fstatat(folder_.Get(), pending_.front().c_str(),
+                                                        &last, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                                last.st_uid == 0));
     }
 
     std::string TakeNext() {

@@ -40,7 +40,8 @@ struct ReachedParent {
 
 // Walks to the parent folder of path (relative paths start at the working folder). With
 // makeFolders, missing folders on the way are made (0755; as the user where AsDesktopUser; by
-// path when not root). A parent where others may add names (sticky) is not RootOnly.
+// path when not root). A parent where others may add names (sticky) is RootOnly only for a last
+// name that root made there.
 // With followLastLink, a last component that is a link root may follow is followed too.
 // Returns 0 or an errno value.
 int ReachParent(const std::string& path, bool makeFolders, bool followLastLink, ReachedParent& out);

@@ -481,6 +481,19 @@ TEST_F(UnpackForDesktopUserTest, ProgramFolderOthersCanChangeIsRefused) {
     }
 }
 
+// As /tmp is: everyone may add names, nobody may touch root's.
+TEST_F(UnpackForDesktopUserTest, RunFolderInASharedTemporaryFolderGoesAwayAfterUse) {
+    Download();
+    chmod(user_.TemporaryFolder().c_str(), 01777);
+    ASSERT_EQ(Unpack(programFiles_ + "/Norvik Zentaro Downloader"), S_OK);
+    const std::string program = programFiles_ + "/Again";
+    testing::MakeFolders(program + "/readme.txt");  // a folder where the archive has a file
+    Download();
+    EXPECT_EQ(Unpack(program), E_FAIL);
+    EXPECT_EQ(GetUnpackErrorName(), "UnzipFileError");
+    EXPECT_TRUE(FolderNames(user_.TemporaryFolder()).empty());
+}
+
 TEST_F(UnpackForDesktopUserTest, TemporaryFolderOthersControlIsNotUsed) {
     Download();
     const std::string temporary = user_.Home() + "/tmp";
