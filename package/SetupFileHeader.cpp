@@ -20,6 +20,18 @@ SetupFileHeader MakeSetupFileHeader() {
     return header;
 }
 
+ProductFacts ProductFactsOf(const SetupFileHeader& header) {
+    ProductFacts facts;
+    facts.folderName = HeaderText(header.folderName);
+    facts.displayName = HeaderText(header.displayName);
+    facts.version = HeaderText(header.version);
+    facts.releaseDate = HeaderText(header.releaseDate);
+    facts.webUrl = HeaderText(header.webUrl);
+    facts.publisher = HeaderText(header.publisher);
+    facts.isX64 = header.isX64 != 0;
+    return facts;
+}
+
 bool RegionLiesInFile(std::int64_t offset, std::int64_t size, std::int64_t fileLength) {
     return offset >= 0 && size >= 0 && offset + size <= fileLength;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/FileAccess.h"
 #include "platform/StatusCodes.h"
+#include "system/ProductFacts.h"
 
 namespace norvik {
 
@@ -72,6 +73,9 @@ std::string HeaderText(const char (&slot)[N]) {
     }
     return std::string(slot, length);
 }
+
+// The header's facts that the uninstall entry and the old-version lookup are made from.
+ProductFacts ProductFactsOf(const SetupFileHeader& header);
 
 // Whether the region of size bytes at offset lies whole inside a file of fileLength bytes.
 bool RegionLiesInFile(std::int64_t offset, std::int64_t size, std::int64_t fileLength);

@@ -12,7 +12,6 @@
 
 #include "package/ArchiveBuffer.h"
 #include "package/C7ZOperator.h"
-#include "package/ProductPrograms.h"
 #include "package/SetupFileHeader.h"
 #include "platform/CheckedFiles.h"
 #include "platform/FileAccess.h"
@@ -23,6 +22,7 @@
 #include "system/DirectoryTree.h"
 #include "system/InstallLog.h"
 #include "system/PathText.h"
+#include "system/ProductPrograms.h"
 #include "system/SystemVersion.h"
 
 namespace norvik {

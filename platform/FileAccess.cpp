@@ -116,6 +116,31 @@ OpenedFile OpenReadable(const std::string& path, bool followLastLink) {
     return file;
 }
 
+// Sizes of /proc and /sys files read 0, so the limit is kept while reading too.
+bool ReadWhole(const UniqueFd& fd, std::size_t limit, std::string& content) {
+    struct stat info {};
+    if (fstat(fd.Get(), &info) != 0 || static_cast<std::size_t>(info.st_size) > limit) {
+        return false;
+    }
+    std::string bytes;
+    char chunk[8192];
+    for (;;) {
+        const ssize_t count = read(fd.Get(), chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 || bytes.size() + static_cast<std::size_t>(count) > limit) {
+            return false;
+        }
+        if (count == 0) {
+            break;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(count));
+    }
+    content = std::move(bytes);
+    return true;
+}
+
 }  // namespace
 
 OpenedFile OpenForWriting(const std::string& path, WriteMode mode, mode_t permissions) {
@@ -171,30 +196,13 @@ OpenedFile OpenOwnFileForUpload(const std::string& path) {
 }
 
 bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& content) {
-    const OpenedFile file = OpenForReading(path);
-    struct stat info {};
-    if (!file.fd.IsOpen() || fstat(file.fd.Get(), &info) != 0 ||
-        static_cast<std::size_t>(info.st_size) > limit) {
-        return false;
-    }
-    // Sizes of /proc and /sys files read 0, so the limit is kept while reading too.
-    std::string bytes;
-    char chunk[8192];
-    for (;;) {
-        const ssize_t count = read(file.fd.Get(), chunk, sizeof chunk);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0 || bytes.size() + static_cast<std::size_t>(count) > limit) {
-            return false;
-        }
-        if (count == 0) {
-            break;
-        }
-        bytes.append(chunk, static_cast<std::size_t>(count));
-    }
-    content = std::move(bytes);
-    return true;
+    OpenedFile file = OpenForReading(path);
+    return file.fd.IsOpen() && ReadWhole(file.fd, limit, content);
+}
+
+bool ReadKernelFile(const std::string& path, std::size_t limit, std::string& content) {
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    return fd.IsOpen() && KeepIfRegular(fd) == 0 && ReadWhole(fd, limit, content);
 }
 
 int MakeFolderTree(const std::string& path) {

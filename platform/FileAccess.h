@@ -55,6 +55,9 @@ OpenedFile OpenForReading(const std::string& path);
 OpenedFile OpenOwnFileForUpload(const std::string& path);
 // The whole of a regular file of at most limit bytes; false for anything else.
 bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& content);
+// As ReadSmallFile for the kernel's own views (/proc, /sys), which nobody plants files in: read
+// with the setup's own rights, as a user may be barred from other users' processes.
+bool ReadKernelFile(const std::string& path, std::size_t limit, std::string& content);
 
 // Makes the folder and every missing folder above it (0755). Returns 0, or the errno of making
 // the last folder (EEXIST when it was there).

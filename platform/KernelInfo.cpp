@@ -28,7 +28,7 @@ bool ReadKernelVersionFromUname(KernelVersion& version) {
 
 bool ReadKernelVersionFromProc(KernelVersion& version) {
     std::string release;
-    return ReadSmallFile("/proc/sys/kernel/osrelease", 4096, release) &&
+    return ReadKernelFile("/proc/sys/kernel/osrelease", 4096, release) &&
            ParseRelease(release.substr(0, release.find('\n')), version);
 }
 

@@ -17,7 +17,7 @@ constexpr int kLoopbackFlag = 0x8;
 
 std::string ReadFirstLine(const std::string& path) {
     std::string content;
-    if (!ReadSmallFile(path, 4096, content)) {
+    if (!ReadKernelFile(path, 4096, content)) {
         return {};
     }
     return content.substr(0, content.find('\n'));

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <optional>
+#include <thread>
 
 #include "platform/DesktopUser.h"
 #include "platform/ExecArguments.h"
@@ -23,14 +26,35 @@ struct ChildPlan {
     std::optional<DesktopUser> user;
 };
 
+bool IsOwnedBy(const std::string& path, uid_t uid, mode_t kind) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && info.st_uid == uid && (info.st_mode & S_IFMT) == kind;
+}
+
+// The user's session runtime folder and bus, where the user has a session; root's would be of no
+// use to the user's program.
+void AddSessionOf(const DesktopUser& user, std::vector<std::string>& texts) {
+    const std::string runtimeFolder = "/run/user/" + std::to_string(user.uid);
+    if (!IsOwnedBy(runtimeFolder, user.uid, S_IFDIR)) {
+        return;
+    }
+    texts.push_back("XDG_RUNTIME_DIR=" + runtimeFolder);
+    if (IsOwnedBy(runtimeFolder + "/bus", user.uid, S_IFSOCK)) {
+        texts.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtimeFolder + "/bus");
+    }
+}
+
+bool IsRootsOwn(const std::string& name) {
+    return name == "HOME" || name == "USER" || name == "LOGNAME" || name == "SUDO_UID" ||
+           name == "SUDO_GID" || name == "SUDO_USER" || name == "SUDO_COMMAND" ||
+           name == "PKEXEC_UID" || name == "XDG_RUNTIME_DIR" || name == "DBUS_SESSION_BUS_ADDRESS";
+}
+
 std::vector<std::string> EnvironmentFor(const std::optional<DesktopUser>& user) {
     std::vector<std::string> texts;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
-        const std::string name = text.substr(0, text.find('='));
-        if (user && (name == "HOME" || name == "USER" || name == "LOGNAME" || name == "SUDO_UID" ||
-                     name == "SUDO_GID" || name == "SUDO_USER" || name == "SUDO_COMMAND" ||
-                     name == "PKEXEC_UID")) {
+        if (user && IsRootsOwn(text.substr(0, text.find('=')))) {
             continue;
         }
         texts.push_back(text);
@@ -39,6 +63,7 @@ std::vector<std::string> EnvironmentFor(const std::optional<DesktopUser>& user) 
         texts.push_back("HOME=" + user->home);
         texts.push_back("USER=" + user->name);
         texts.push_back("LOGNAME=" + user->name);
+        AddSessionOf(*user, texts);
     }
     return texts;
 }
@@ -133,6 +158,32 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
         return -1;
     }
     return pid;
+}
+
+int RunProgramToEnd(const std::string& program, const std::vector<std::string>& arguments,
+                    bool asDesktopUser, std::chrono::milliseconds limit) {
+    const pid_t pid = StartProgram(program, arguments, "/", asDesktopUser);
+    if (pid <= 0) {
+        return -1;
+    }
+    constexpr std::chrono::milliseconds kStep(10);
+    int status = 0;
+    for (auto waited = std::chrono::milliseconds(0);; waited += kStep) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            break;
+        }
+        if (ended < 0 && errno != EINTR) {
+            return -1;
+        }
+        if (waited >= limit) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(kStep);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace norvik

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,16 @@ std::vector<std::string> SplitParameters(const std::string& parameters);
 
 // Starts the program at its absolute path with the given arguments, standard input from
 // /dev/null, never through a shell or a PATH search. With asDesktopUser, a root-run setup starts
-// it as the desktop user (groups, uid, HOME, USER) when there is one. Returns the process id,
-// or -1 when it could not be started (relative path, missing program, failed exec).
+// it as the desktop user when there is one: groups, uid, HOME, USER, and the runtime folder and
+// session bus of the user's own session (never root's). Returns the process id, or -1 when it
+// could not be started (relative path, missing program, failed exec).
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& workingFolder, bool asDesktopUser);
+
+// Starts the program as StartProgram does, in the root folder (which every user may enter), and
+// waits for it to end, at most limit; a program still running then is ended at once. Its exit code, or -1 when it did
+// not start or did not end by itself.
+int RunProgramToEnd(const std::string& program, const std::vector<std::string>& arguments,
+                    bool asDesktopUser, std::chrono::milliseconds limit);
 
 }  // namespace norvik

@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <thread>
 
 #include "platform/FileAccess.h"
 
 namespace norvik {
 namespace {
+
+// Far more than the kernel shows of any command line (one page, or the arguments' size).
+constexpr std::size_t kMaxCommandLineBytes = 1 << 20;
 
 // The kernel marks a program replaced or deleted since start with this suffix.
 constexpr char kDeletedSuffix[] = " (deleted)";
@@ -29,6 +33,16 @@ std::string ImagePathOf(pid_t pid) {
         path.resize(path.size() - suffixLength);
     }
     return path;
+}
+
+// argv[0]: the command line up to its first NUL.
+std::string FirstArgumentOf(pid_t pid) {
+    std::string commandLine;
+    if (!ReadKernelFile("/proc/" + std::to_string(pid) + "/cmdline", kMaxCommandLineBytes,
+                        commandLine)) {
+        return {};
+    }
+    return commandLine.substr(0, commandLine.find('\0'));
 }
 
 bool IsAllDigits(const char* text) {
@@ -53,9 +67,9 @@ std::vector<RunningProcess> ListRunningProcesses() {
             continue;
         }
         const auto pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        std::string imagePath = ImagePathOf(pid);
-        if (!imagePath.empty()) {
-            processes.push_back({pid, std::move(imagePath)});
+        RunningProcess process{pid, ImagePathOf(pid), FirstArgumentOf(pid)};
+        if (!process.imagePath.empty() || !process.firstArgument.empty()) {
+            processes.push_back(std::move(process));
         }
     }
     closedir(listing);
@@ -77,9 +91,26 @@ bool KillProcess(pid_t pid) {
     return pid > 0 && kill(pid, SIGKILL) == 0;
 }
 
+bool EndProcess(pid_t pid, std::chrono::milliseconds grace) {
+    if (pid <= 0 || kill(pid, SIGTERM) != 0) {
+        return false;
+    }
+    constexpr std::chrono::milliseconds kStep(10);
+    for (auto waited = std::chrono::milliseconds(0); waited < grace; waited += kStep) {
+        if (!IsProcessRunning(pid)) {
+            return true;
+        }
+        std::this_thread::sleep_for(kStep);
+    }
+    if (IsProcessRunning(pid)) {
+        kill(pid, SIGKILL);
+    }
+    return true;
+}
+
 bool IsProcessRunning(pid_t pid) {
     std::string text;
-    if (!ReadSmallFile("/proc/" + std::to_string(pid) + "/stat", 4096, text)) {
+    if (!ReadKernelFile("/proc/" + std::to_string(pid) + "/stat", 4096, text)) {
         return false;
     }
     // "pid (comm) S ..." — comm may hold spaces and parentheses; the state follows the last ')'.

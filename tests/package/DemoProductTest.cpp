@@ -3,11 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "package/ProductPrograms.h"
 #include "package/UnpackSetupFile.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramOutput.h"
 #include "platform/TextCodec.h"
+#include "system/ProductPrograms.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/packager/SetupFileBuilder.h"

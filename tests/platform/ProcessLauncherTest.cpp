@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "platform/ProgramOutput.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
@@ -60,6 +62,35 @@ TEST(ProcessLauncherTest, RootStartsTheProgramAsTheDesktopUser) {
     EXPECT_EQ(WaitForExit(asRoot), 0);
     ASSERT_EQ(stat((folder / "made-by-root").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 0u);
+}
+
+TEST(ProcessLauncherTest, RunToEndGivesTheExitCodeOrEndsAProgramThatOverstays) {
+    const std::chrono::seconds limit(5);
+    EXPECT_EQ(RunProgramToEnd("/bin/true", {}, false, limit), 0);
+    EXPECT_EQ(RunProgramToEnd("/bin/sh", {"-c", "exit 3"}, false, limit), 3);
+    EXPECT_EQ(RunProgramToEnd("/no/such/program", {}, false, limit), -1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunProgramToEnd("/bin/sleep", {"30"}, false, std::chrono::milliseconds(100)), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(ProcessLauncherTest, TheDesktopUserGetsNoneOfRootsSession) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root";
+    }
+    TemporaryFolder folder;
+    chmod(folder.Path().c_str(), 0777);
+    testing::ScopedEnvironment environment;
+    environment.Set("SUDO_UID", "65534");
+    environment.Set("XDG_RUNTIME_DIR", "/run/user/0");
+    environment.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/0/bus");
+    environment.Set("NORVIK_KEPT", "yes");
+    const pid_t pid = StartProgram("/bin/sh", {"-c", "env > environment"}, folder.Path(), true);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid), 0);
+    const std::string seen = testing::ReadTextFile(folder / "environment");
+    EXPECT_EQ(seen.find("/run/user/0"), std::string::npos);
+    EXPECT_NE(seen.find("NORVIK_KEPT=yes"), std::string::npos);
 }
 
 // A descriptor the setup holds open, close-on-exec or not, never reaches a program it starts,

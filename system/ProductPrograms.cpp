@@ -1,4 +1,4 @@
-#include "package/ProductPrograms.h"
+#include "system/ProductPrograms.h"
 
 #include <cstdio>
 

@@ -1,0 +1,42 @@
+#include "system/DesktopTools.h"
+
+#include <chrono>
+#include <mutex>
+
+#include "platform/FileChecks.h"
+#include "platform/ProcessLauncher.h"
+
+namespace norvik {
+namespace {
+
+constexpr std::chrono::seconds kToolTimeLimit(10);
+
+std::mutex& ToolsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+DesktopTools& ToolsInUse() {
+    static DesktopTools tools;
+    return tools;
+}
+
+}  // namespace
+
+DesktopTools GetDesktopTools() {
+    std::lock_guard<std::mutex> lock(ToolsMutex());
+    return ToolsInUse();
+}
+
+void UseDesktopTools(const DesktopTools& tools) {
+    std::lock_guard<std::mutex> lock(ToolsMutex());
+    ToolsInUse() = tools;
+}
+
+bool RunDesktopTool(const std::string& tool, const std::vector<std::string>& arguments,
+                    bool asDesktopUser) {
+    return IsRegularFile(tool) &&
+           RunProgramToEnd(tool, arguments, asDesktopUser, kToolTimeLimit) == 0;
+}
+
+}  // namespace norvik

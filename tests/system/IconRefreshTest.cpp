@@ -1,0 +1,121 @@
+#include "system/IconRefresh.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/StatusCodes.h"
+#include "system/CMyRegKey.h"
+#include "system/DesktopTools.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/system/DesktopUserAccount.h"
+#include "tests/system/StandInDesktopTools.h"
+
+namespace norvik {
+namespace {
+
+std::string ReadIconSizeText() {
+    CMyRegKey key;
+    std::string text = "<none>";
+    if (key.Create(HKEY_CURRENT_USER, kWindowMetricsKey) == ERROR_SUCCESS) {
+        key.QueryValueString(kShellIconSizeValue, text);
+    }
+    return text;
+}
+
+void WriteIconSizeText(const std::string& text) {
+    CMyRegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, kWindowMetricsKey), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetValueString(kShellIconSizeValue, text), ERROR_SUCCESS);
+}
+
+class IconRefreshTest : public ::testing::Test {
+  protected:
+    testing::TemporaryFolder folder;
+    testing::ScopedUserHome user{folder.Path()};
+};
+
+TEST_F(IconRefreshTest, IconSizeGoesUpForAMomentAndBack) {
+    testing::MissingDesktopTools noTools;
+    const std::pair<const char*, const char*> cases[] = {
+        {nullptr, "32"}, {"48", "48"}, {"abc", "32"}, {"-5", "32"}, {"0", "32"}};
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE(before ? before : "missing");
+        if (before != nullptr) {
+            WriteIconSizeText(before);
+        }
+        std::atomic<bool> done{false};
+        std::string seenBetween;
+        std::thread watcher([&] {
+            while (!done) {
+                const std::string text = ReadIconSizeText();
+                if (text != after && text != "<none>" && (before == nullptr || text != before)) {
+                    seenBetween = text;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        RefreshIcons();
+        const auto took = std::chrono::steady_clock::now() - start;
+        done = true;
+        watcher.join();
+        EXPECT_GE(took, std::chrono::milliseconds(200));
+        EXPECT_EQ(ReadIconSizeText(), after);
+        EXPECT_EQ(seenBetween, std::to_string(std::stoi(after) + 1));
+    }
+    // The value lives in the user's own part of the key store.
+    EXPECT_TRUE(testing::PathExists(user.Home() +
+                                    "/.config/norvik-setup/registry/Control Panel/Desktop/"
+                                    "WindowMetrics/.values"));
+}
+
+TEST_F(IconRefreshTest, MenuCachesOfBothApplicationsFoldersAreRebuilt) {
+    testing::StandInDesktopTools tools(folder.Path());
+    RefreshIcons();
+    const std::string uid = std::to_string(geteuid());
+    EXPECT_EQ(tools.Calls(), (std::vector<std::string>{
+                                 "update-desktop-database|" + uid + "|" + user.Home() +
+                                     "/.local/share/applications",
+                                 "update-desktop-database|" + uid + "|" + user.SystemRootFolder() +
+                                     "/usr/local/share/applications",
+                                 "xdg-desktop-menu|" + uid + "|forceupdate"}));
+}
+
+// The machine's own update-desktop-database, with the user's cache left to the user.
+TEST_F(IconRefreshTest, RootThroughSudoRebuildsTheUsersCacheAsTheUser) {
+    testing::DesktopUserAccount account(user.Home());
+    if (!account.Made() || !testing::PathExists(DesktopTools().updateDesktopDatabase)) {
+        GTEST_SKIP() << "needs root, useradd and desktop-file-utils";
+    }
+    user.Environment().Set("SUDO_UID", account.UidText());
+    chmod(folder.Path().c_str(), 0755);
+    const std::string userApplications = user.Home() + "/.local/share/applications";
+    const std::string commonApplications =
+        user.SystemRootFolder() + "/usr/local/share/applications";
+    testing::MakeFolders(userApplications);
+    testing::MakeFolders(commonApplications);
+    chown(user.Home().c_str(), account.Uid(), account.Gid());
+    for (const std::string& path :
+         {user.Home() + "/.local", user.Home() + "/.local/share", userApplications}) {
+        chown(path.c_str(), account.Uid(), account.Gid());
+    }
+    DesktopTools machine;
+    machine.xdgDesktopMenu = "/nonexistent/xdg-desktop-menu";
+    const DesktopTools previous = GetDesktopTools();
+    UseDesktopTools(machine);
+    RefreshIcons();
+    UseDesktopTools(previous);
+    EXPECT_EQ(testing::OwnerOf(userApplications + "/mimeinfo.cache"),
+              static_cast<long>(account.Uid()));
+    EXPECT_EQ(testing::OwnerOf(commonApplications + "/mimeinfo.cache"), 0);
+    EXPECT_EQ(ReadIconSizeText(), "32");
+}
+
+}  // namespace
+}  // namespace norvik
