@@ -1,5 +1,7 @@
 #include "net/EasyHandle.h"
 
+#include <strings.h>
+
 #include "norvik/DeploymentSettings.h"
 
 namespace norvik {
@@ -41,6 +43,14 @@ void ApplyProxy(CURL* transfer, const std::string& proxy) {
 void ApplyShare(CURL* transfer, CURLSH* share) {
     if (share != nullptr) {
         curl_easy_setopt(transfer, CURLOPT_SHARE, share);
+    }
+}
+
+void KeepToHttpsWhenHttps(CURL* transfer, const std::string& url) {
+    constexpr char kHttps[] = "https://";
+    if (strncasecmp(url.c_str(), kHttps, sizeof(kHttps) - 1) == 0) {
+        curl_easy_setopt(transfer, CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(transfer, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     }
 }
 

@@ -26,6 +26,10 @@ void ApplyProxy(CURL* transfer, const std::string& proxy);
 // Connections, TLS sessions and name lookups shared through share, when given.
 void ApplyShare(CURL* transfer, CURLSH* share);
 
+// An https address never leads the transfer to another scheme, through a redirect or
+// otherwise; other addresses are left as they are.
+void KeepToHttpsWhenHttps(CURL* transfer, const std::string& url);
+
 // The answer's body is appended to body as it arrives.
 void CollectBodyInto(CURL* transfer, std::string& body);
 

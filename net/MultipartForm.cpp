@@ -72,8 +72,9 @@ bool AddFilePartIfPresent(curl_mime* form, const MultipartForm::Part& file) {
     if (!owned) {
         CloseAttachment(fd);
     }
+    const std::string fileName = file.fileName.empty() ? FileNameOf(file.value) : file.fileName;
     return owned && curl_mime_name(part, file.name.c_str()) == CURLE_OK &&
-           curl_mime_filename(part, FileNameOf(file.value).c_str()) == CURLE_OK;
+           curl_mime_filename(part, fileName.c_str()) == CURLE_OK;
 }
 
 bool AddParts(curl_mime* form, const MultipartForm& parts) {
@@ -85,14 +86,43 @@ bool AddParts(curl_mime* form, const MultipartForm& parts) {
     return true;
 }
 
+struct AnswerCollector {
+    std::string* answer;
+    std::size_t maxBytes;
+};
+
+// Taking fewer bytes than offered ends the transfer with a write error.
+std::size_t CollectUpToLimit(char* data, std::size_t size, std::size_t count, void* target) {
+    AnswerCollector& collector = *static_cast<AnswerCollector*>(target);
+    const std::size_t bytes = size * count;
+    if (collector.maxBytes != 0 && collector.answer->size() + bytes > collector.maxBytes) {
+        return 0;
+    }
+    collector.answer->append(data, bytes);
+    return bytes;
+}
+
+void ApplyLimits(CURL* transfer, const FormPostLimits& limits) {
+    if (limits.totalSeconds > 0) {
+        curl_easy_setopt(transfer, CURLOPT_TIMEOUT, limits.totalSeconds);
+    }
+    if (limits.connectSeconds > 0) {
+        curl_easy_setopt(transfer, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    }
+    if (limits.stallSeconds > 0) {
+        curl_easy_setopt(transfer, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(transfer, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    }
+}
+
 }  // namespace
 
 void MultipartForm::AddText(std::string name, std::string value) {
-    parts_.push_back(Part{std::move(name), std::move(value), false});
+    parts_.push_back(Part{std::move(name), std::move(value), false, std::string()});
 }
 
-void MultipartForm::AddFileIfPresent(std::string name, std::string path) {
-    parts_.push_back(Part{std::move(name), std::move(path), true});
+void MultipartForm::AddFileIfPresent(std::string name, std::string path, std::string fileName) {
+    parts_.push_back(Part{std::move(name), std::move(path), true, std::move(fileName)});
 }
 
 int PostMultipartForm(const std::string& url, const MultipartForm& parts,
@@ -106,12 +136,13 @@ int PostMultipartForm(const std::string& url, const MultipartForm& parts,
         return CURLE_FAILED_INIT;
     }
     CURL* handle = transfer.get();
-    if (limits.totalSeconds > 0) {
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT, limits.totalSeconds);
-    }
+    KeepToHttpsWhenHttps(handle, url);
+    ApplyLimits(handle, limits);
     curl_easy_setopt(handle, CURLOPT_POST, 1L);  // before the form, which sets the body kind
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, form.get());
-    CollectBodyInto(handle, answer);
+    AnswerCollector collector{&answer, limits.maxAnswerBytes};
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CollectUpToLimit);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &collector);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     return curl_easy_perform(handle);
 }

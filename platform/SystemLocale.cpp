@@ -25,6 +25,20 @@ constexpr LocaleLanguage kLocaleLanguages[] = {
     {"uk", 0x0422},    {"el", 0x0408},    {"fi", 0x040B},    {"da", 0x0406},
 };
 
+struct PrimaryLanguageName {
+    LANGID primary;  // the id's low ten bits
+    const char* name;
+};
+
+constexpr PrimaryLanguageName kPrimaryLanguageNames[] = {
+    {0x03, "Catalan"},  {0x04, "Chinese"},    {0x05, "Czech"},     {0x06, "Danish"},
+    {0x07, "German"},   {0x08, "Greek"},      {0x09, "English"},   {0x0A, "Spanish"},
+    {0x0B, "Finnish"},  {0x0C, "French"},     {0x0E, "Hungarian"}, {0x10, "Italian"},
+    {0x11, "Japanese"}, {0x12, "Korean"},     {0x13, "Dutch"},     {0x14, "Norwegian"},
+    {0x15, "Polish"},   {0x16, "Portuguese"}, {0x19, "Russian"},   {0x1D, "Swedish"},
+    {0x1F, "Turkish"},  {0x22, "Ukrainian"},
+};
+
 // "de_DE.UTF-8@euro" -> "de_DE"
 std::string LanguageAndTerritory(const std::string& locale) {
     return locale.substr(0, locale.find_first_of(".@"));
@@ -51,6 +65,16 @@ LANGID GetSystemDefaultLangID() {
         }
     }
     return kEnglishUnitedStates;
+}
+
+std::string LanguageEnglishName(LANGID id) {
+    const LANGID primary = id & 0x3FF;
+    for (const PrimaryLanguageName& entry : kPrimaryLanguageNames) {
+        if (entry.primary == primary) {
+            return entry.name;
+        }
+    }
+    return "English";
 }
 
 }  // namespace norvik

@@ -1,34 +1,50 @@
 #include "telemetry/ReportForms.h"
 
-#include "net/MultipartForm.h"
-
 namespace norvik {
 namespace {
 
 constexpr long kStatisticsTimeoutSeconds = 20000;
+constexpr long kConnectSeconds = 15;
+constexpr long kStallSeconds = 30;
+constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
+
+FormPostLimits ServiceLimits(long totalSeconds) {
+    FormPostLimits limits;
+    limits.totalSeconds = totalSeconds;
+    limits.connectSeconds = kConnectSeconds;
+    limits.stallSeconds = kStallSeconds;
+    limits.maxAnswerBytes = kMaxAnswerBytes;
+    return limits;
+}
 
 }  // namespace
 
+FormPostLimits StatisticsPostLimits() {
+    return ServiceLimits(kStatisticsTimeoutSeconds);
+}
+
+FormPostLimits CrashUploadLimits() {
+    return ServiceLimits(0);
+}
+
 int PostStatisticsForm(const std::string& url, const std::string& jsonData,
-                       const std::string& appId, std::string& response) {
+                       const std::string& appId, std::string& response,
+                       const FormPostLimits& limits) {
     MultipartForm form;
     form.AddText("json_data", jsonData);
     form.AddText("app_id", appId);
-    FormPostLimits limits;
-    limits.totalSeconds = kStatisticsTimeoutSeconds;
     return PostMultipartForm(url, form, limits, response);
 }
 
-int UploadCrashForm(const std::string& url, const std::string& jsonData, const std::string& appId,
-                    const std::string& appVersion, const std::string& dumpPath,
-                    const std::string& logPath, std::string& response) {
+int UploadCrashForm(const std::string& url, const CrashForm& crash, std::string& response,
+                    const FormPostLimits& limits) {
     MultipartForm form;
-    form.AddText("json_data", jsonData);
-    form.AddText("app_id", appId);
-    form.AddText("app_version", appVersion);
-    form.AddFileIfPresent("crash_dump", dumpPath);
-    form.AddFileIfPresent("crash_log", logPath);
-    return PostMultipartForm(url, form, FormPostLimits{}, response);
+    form.AddText("json_data", crash.jsonData);
+    form.AddText("app_id", crash.appId);
+    form.AddText("app_version", crash.appVersion);
+    form.AddFileIfPresent("crash_dump", crash.dumpPath, crash.dumpName);
+    form.AddFileIfPresent("crash_log", crash.logPath, crash.logName);
+    return PostMultipartForm(url, form, limits, response);
 }
 
 }  // namespace norvik

@@ -9,7 +9,7 @@ packages=(
     libcurl4-openssl-dev libssl-dev openssl libboost-dev nlohmann-json3-dev
     libgtk-3-dev fonts-noto-cjk fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev
-    7zip nginx python3 xvfb xauth xdotool imagemagick desktop-file-utils xdg-utils libglib2.0-bin aria2
+    7zip nginx python3 xvfb xauth xdotool imagemagick desktop-file-utils xdg-utils libglib2.0-bin aria2 lldb
 )
 
 missing=()

@@ -34,6 +34,15 @@ TEST(SystemLocaleTest, LocaleNamesMapToLanguageIds) {
     }
 }
 
+TEST(SystemLocaleTest, EnglishNamesFollowThePrimaryLanguage) {
+    EXPECT_EQ(LanguageEnglishName(0x0407), "German");
+    EXPECT_EQ(LanguageEnglishName(0x0C07), "German");
+    EXPECT_EQ(LanguageEnglishName(0x0404), "Chinese");
+    EXPECT_EQ(LanguageEnglishName(0x0814), "Norwegian");
+    EXPECT_EQ(LanguageEnglishName(0x0409), "English");
+    EXPECT_EQ(LanguageEnglishName(0x0436), "English");  // Afrikaans: not in the table
+}
+
 TEST(SystemLocaleTest, DefaultLanguageFollowsLcAllThenLcMessagesThenLang) {
     testing::ScopedEnvironment environment;
     environment.Set("LANG", "ru_RU.UTF-8");

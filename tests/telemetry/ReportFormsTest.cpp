@@ -36,9 +36,13 @@ TEST(ReportFormsTest, ReportsGoOutAsMultipartFormsWithTheirParts) {
         0);
     EXPECT_EQ(response, "{\"c\":0}\r\n");
     response.clear();
-    EXPECT_EQ(UploadCrashForm(server.Url("/api/install/index_crash.php"), "{}", "7", "1.1.0.7",
-                              folder / "install.dmp", folder / "install.log", response),
-              0);
+    CrashForm crashForm;
+    crashForm.jsonData = "{}";
+    crashForm.appId = "7";
+    crashForm.appVersion = "1.1.0.7";
+    crashForm.dumpPath = folder / "install.dmp";
+    crashForm.logPath = folder / "install.log";
+    EXPECT_EQ(UploadCrashForm(server.Url("/api/install/index_crash.php"), crashForm, response), 0);
     EXPECT_EQ(response, "{\"c\":0}\r\n");
 
     const std::vector<CapturedRequest> requests = server.Requests();
@@ -86,10 +90,14 @@ TEST(ReportFormsTest, CrashUploadAttachesOnlyTheUsersOwnFilesAndNoLinks) {
     ASSERT_TRUE(user.AsUser([&] { return symlink(secret.c_str(), dump.c_str()) == 0; }));
     CaptureServer server;
 
+    CrashForm crash;
+    crash.jsonData = "{}";
+    crash.appId = "7";
+    crash.appVersion = "1.1.0.7";
+    crash.dumpPath = dump;
+    crash.logPath = log;
     std::string response;
-    EXPECT_EQ(UploadCrashForm(server.Url("/api/install/index_crash.php"), "{}", "7", "1.1.0.7",
-                              dump, log, response),
-              0);
+    EXPECT_EQ(UploadCrashForm(server.Url("/api/install/index_crash.php"), crash, response), 0);
     const std::vector<CapturedRequest> requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     const std::string& body = requests[0].body;
