@@ -164,10 +164,21 @@ int DrawContext::DrawText(const std::wstring& text, PixelRect& rect, unsigned fo
 }  // namespace norvik
 
 #if defined(__SANITIZE_THREAD__)
-// pango hands font matching to a thread of its own and waits for it through GLib's locks, which
-// ThreadSanitizer cannot see; what it reports there lies inside fontconfig.
+// Text is drawn from several threads (the UI thread, the setup window's paint thread), each with
+// contexts of its own, while the libraries below share caches between them and hand work between
+// threads through GLib's locks and queues, which ThreadSanitizer cannot see (they are built on
+// futexes, not on the POSIX calls it watches): fontconfig's font matching for pango, the one
+// shaping buffer pango lends to every thread (inside harfbuzz), cairo's glyph caches of shared
+// font faces, GLib's slice allocator handing a thread's memory on to the next, and the texts
+// that GIO's pool threads (started by GTK's widgets) make with g_malloc and g_strconcat and hand
+// to the UI thread's main loop, which frees them. Every program that draws text carries this list.
 extern "C" const char* __tsan_default_suppressions() {
-    return "race:libfontconfig.so\n";
+    return "race:libfontconfig.so\n"
+           "race:libharfbuzz.so\n"
+           "race:libcairo.so\n"
+           "race:g_slice_alloc\n"
+           "race:g_malloc\n"
+           "race:g_strconcat\n";
 }
 #endif
 

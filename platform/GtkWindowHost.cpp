@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/GtkChildControls.h"
 #include "platform/GtkWindowSystem.h"
 #include "platform/TextCodec.h"
 
@@ -47,7 +48,7 @@ GtkWindowHost::GtkWindowHost(const HostWindowRequest& request, IWindowHostEvents
       dpi_(ScreenDpi()) {
     MeasureScreen(screenWidth_, screenHeight_);
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
+    gtk_window_set_decorated(GTK_WINDOW(window_), request.framed);
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     gtk_window_set_title(GTK_WINDOW(window_), ToNarrow(request.title).c_str());
     if (auto* parent = dynamic_cast<GtkWindowHost*>(request.parent)) {
@@ -57,11 +58,15 @@ GtkWindowHost::GtkWindowHost(const HostWindowRequest& request, IWindowHostEvents
         }
     }
 
+    layout_ = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(window_), layout_);
+    gtk_widget_show(layout_);
     area_ = gtk_drawing_area_new();
     gtk_widget_set_size_request(area_, request.width, request.height);
     gtk_widget_add_events(
         area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
-    gtk_container_add(GTK_CONTAINER(window_), area_);
+    gtk_fixed_put(GTK_FIXED(layout_), area_, 0, 0);
+    gtk_widget_show(area_);
     picture_->area = area_;
     ResizePicture(request.width, request.height);
 
@@ -72,6 +77,11 @@ GtkWindowHost::GtkWindowHost(const HostWindowRequest& request, IWindowHostEvents
     g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(OnWindowState), this);
+    g_signal_connect_after(window_, "show", G_CALLBACK(OnShowOrHide), this);
+    g_signal_connect_after(window_, "hide", G_CALLBACK(OnShowOrHide), this);
+    g_signal_connect(gtk_widget_get_screen(window_), "composited-changed",
+                     G_CALLBACK(OnCompositedChanged), this);
 }
 
 GtkWindowHost::~GtkWindowHost() {
@@ -79,6 +89,9 @@ GtkWindowHost::~GtkWindowHost() {
         g_source_remove(source);
     }
     picture_->area = nullptr;
+    g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
+    g_signal_handlers_disconnect_by_data(window_, this);
+    children_.clear();
     gtk_widget_destroy(window_);
 }
 
@@ -107,6 +120,7 @@ void GtkWindowHost::MoveWindow(int x, int y, int width, int height) {
         rect_ = {x, y, x + width, y + height};
     }
     gtk_widget_set_size_request(area_, width, height);
+    gtk_widget_set_size_request(layout_, width, height);
     gtk_window_resize(GTK_WINDOW(window_), width, height);
     gtk_window_move(GTK_WINDOW(window_), x, y);
     ResizePicture(width, height);
@@ -130,11 +144,13 @@ void GtkWindowHost::ClientToScreen(int& x, int& y) const {
 void GtkWindowHost::Show(ShowMode mode) {
     switch (mode) {
         case ShowMode::Show:
-            gtk_widget_show_all(window_);
+            gtk_widget_show(window_);
             gtk_window_present(GTK_WINDOW(window_));
             break;
         case ShowMode::Hide:
+            // Gone from the screen at once, even when the UI thread then waits a while.
             gtk_widget_hide(window_);
+            gdk_display_flush(gtk_widget_get_display(window_));
             break;
         case ShowMode::Minimize:
             gtk_window_iconify(GTK_WINDOW(window_));
@@ -152,6 +168,19 @@ bool GtkWindowHost::IsVisible() const {
 
 void GtkWindowHost::SetTitle(const std::wstring& title) {
     gtk_window_set_title(GTK_WINDOW(window_), ToNarrow(title).c_str());
+}
+
+void GtkWindowHost::SetIcon(const unsigned char* png, std::size_t size) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (loader == nullptr) {
+        return;
+    }
+    const bool read = gdk_pixbuf_loader_write(loader, png, size, nullptr) &&
+                      gdk_pixbuf_loader_close(loader, nullptr);
+    if (GdkPixbuf* icon = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) {
+        gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    }
+    g_object_unref(loader);
 }
 
 void GtkWindowHost::SetTimer(int id, unsigned periodMs) {
@@ -209,6 +238,38 @@ bool GtkWindowHost::PaintOnWindow(const std::function<void(DrawContext&)>& paint
     }
     QueueRedraw();
     return true;
+}
+
+template <typename Control>
+Control* GtkWindowHost::PlaceChild(std::unique_ptr<Control> control, const PixelRect& rect) {
+    GtkWidget* widget = control->Widget();
+    gtk_widget_set_size_request(widget, rect.Width(), rect.Height());
+    gtk_fixed_put(GTK_FIXED(layout_), widget, rect.left, rect.top);
+    gtk_widget_show(widget);
+    Control* placed = control.get();
+    children_.push_back(std::move(control));
+    return placed;
+}
+
+ITextEntry* GtkWindowHost::CreateTextEntry(const PixelRect& rect, const TextFont* font) {
+    return PlaceChild(std::make_unique<GtkTextEntry>(font), rect);
+}
+
+IChildControl* GtkWindowHost::CreatePushButton(int id, const PixelRect& rect,
+                                               const std::wstring& text) {
+    return PlaceChild(std::make_unique<GtkPushButton>(id, text, events_), rect);
+}
+
+IChildControl* GtkWindowHost::CreateGroupBox(const PixelRect& rect, const std::wstring& text) {
+    return PlaceChild(std::make_unique<GtkGroupBox>(text), rect);
+}
+
+ITableView* GtkWindowHost::CreateTableView(const PixelRect& rect) {
+    return PlaceChild(std::make_unique<GtkTableView>(), rect);
+}
+
+ILineList* GtkWindowHost::CreateLineList(const PixelRect& rect) {
+    return PlaceChild(std::make_unique<GtkLineList>(), rect);
 }
 
 void GtkWindowHost::ResizePicture(int width, int height) {
@@ -305,11 +366,43 @@ gboolean GtkWindowHost::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
 
 gboolean GtkWindowHost::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
-    std::lock_guard<std::mutex> lock(host->geometryLock_);
-    const int width = host->rect_.Width();
-    const int height = host->rect_.Height();
-    host->rect_ = {event->x, event->y, event->x + width, event->y + height};
+    {
+        std::lock_guard<std::mutex> lock(host->geometryLock_);
+        const int width = host->rect_.Width();
+        const int height = host->rect_.Height();
+        host->rect_ = {event->x, event->y, event->x + width, event->y + height};
+    }
+    const PixelRect old = host->configured_;
+    host->configured_ = {event->x, event->y, event->x + event->width, event->y + event->height};
+    if (old.left != event->x || old.top != event->y) {
+        host->events_.OnWindowMoved(event->x, event->y);
+    }
+    if (old.Width() != event->width || old.Height() != event->height) {
+        host->events_.OnWindowSized(SizeKind::Restored, event->width, event->height);
+    }
     return FALSE;
+}
+
+gboolean GtkWindowHost::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    auto* host = static_cast<GtkWindowHost*>(self);
+    const bool iconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    const bool maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    if (iconified != host->iconified_ || (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED)) {
+        host->iconified_ = iconified;
+        const SizeKind kind = iconified   ? SizeKind::Minimized
+                              : maximized ? SizeKind::Maximized
+                                          : SizeKind::Restored;
+        host->events_.OnWindowSized(kind, host->ClientWidth(), host->ClientHeight());
+    }
+    return FALSE;
+}
+
+void GtkWindowHost::OnShowOrHide(GtkWidget* widget, gpointer self) {
+    static_cast<GtkWindowHost*>(self)->events_.OnWindowShown(gtk_widget_get_visible(widget));
+}
+
+void GtkWindowHost::OnCompositedChanged(GdkScreen*, gpointer self) {
+    static_cast<GtkWindowHost*>(self)->events_.OnCompositionChanged();
 }
 
 gboolean GtkWindowHost::OnTimerTick(gpointer data) {

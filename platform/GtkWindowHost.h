@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/WindowHost.h"
 #include "platform/WindowSystem.h"
@@ -41,6 +42,7 @@ class GtkWindowHost final : public IWindowHost {
     void Show(ShowMode mode) override;
     bool IsVisible() const override;
     void SetTitle(const std::wstring& title) override;
+    void SetIcon(const unsigned char* png, std::size_t size) override;
     void SetTimer(int id, unsigned periodMs) override;
     void KillTimer(int id) override;
     void SetCapture() override;
@@ -49,6 +51,12 @@ class GtkWindowHost final : public IWindowHost {
     void EndModal(int result) override;
     bool Present(const PixelSurface& frame, const PixelRect& area) override;
     bool PaintOnWindow(const std::function<void(DrawContext&)>& painter) override;
+    ITextEntry* CreateTextEntry(const PixelRect& rect, const TextFont* font) override;
+    IChildControl* CreatePushButton(int id, const PixelRect& rect,
+                                    const std::wstring& text) override;
+    IChildControl* CreateGroupBox(const PixelRect& rect, const std::wstring& text) override;
+    ITableView* CreateTableView(const PixelRect& rect) override;
+    ILineList* CreateLineList(const PixelRect& rect) override;
 
   private:
     // The window's picture; idle callbacks keep it alive after the window is gone.
@@ -70,7 +78,14 @@ class GtkWindowHost final : public IWindowHost {
     static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
     static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
     static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+    static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, gpointer self);
+    static void OnShowOrHide(GtkWidget* widget, gpointer self);
+    static void OnCompositedChanged(GdkScreen* screen, gpointer self);
     static gboolean OnTimerTick(gpointer tick);
+
+    // Puts a child control's widget at its client rectangle, shown, and keeps the control.
+    template <typename Control>
+    Control* PlaceChild(std::unique_ptr<Control> control, const PixelRect& rect);
 
     void ResizePicture(int width, int height);
     void QueueRedraw();
@@ -80,7 +95,11 @@ class GtkWindowHost final : public IWindowHost {
     const std::thread::id gtkThread_;
     GtkWindowHost* owner_ = nullptr;  // only for a modal window
     GtkWidget* window_ = nullptr;
+    GtkWidget* layout_ = nullptr;  // holds the picture's area and the child controls over it
     GtkWidget* area_ = nullptr;
+    std::vector<std::unique_ptr<IChildControl>> children_;
+    PixelRect configured_;  // the place and size the last configure event reported
+    bool iconified_ = false;
     std::shared_ptr<Picture> picture_;
     std::map<int, guint> timers_;
     mutable std::mutex geometryLock_;

@@ -2,9 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <thread>
 
+#include "platform/GtkLayeredWindow.h"
 #include "platform/GtkWindowHost.h"
+#include "platform/TextCodec.h"
 
 namespace norvik {
 namespace {
@@ -35,6 +38,36 @@ class GtkWindowSystem final : public IWindowSystem {
 
     void PostToUiThread(std::function<void()> task) override { PostToGtkThread(std::move(task)); }
 
+    bool IsComposited() const override {
+        GdkScreen* screen = gdk_screen_get_default();
+        return screen != nullptr && gdk_screen_is_composited(screen);
+    }
+
+    std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner) override {
+        auto* host = dynamic_cast<GtkWindowHost*>(&owner);
+        return GtkLayeredWindow::Create(host != nullptr ? host->Window() : nullptr);
+    }
+
+    bool ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,
+                      std::wstring& chosen) override {
+        GtkFileChooserNative* chooser =
+            gtk_file_chooser_native_new(ToNarrow(prompt).c_str(), nullptr,
+                                        GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+        GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+        gtk_file_chooser_set_local_only(files, TRUE);
+        gtk_file_chooser_set_create_folders(files, TRUE);
+        gtk_file_chooser_set_filename(files, ToNarrow(startFolder).c_str());
+        const bool picked =
+            gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT;
+        if (picked) {
+            gchar* path = gtk_file_chooser_get_filename(files);
+            chosen = path != nullptr ? ToWide(path) : std::wstring();
+            g_free(path);
+        }
+        g_object_unref(chooser);
+        return picked && !chosen.empty();
+    }
+
   private:
     const std::thread::id uiThread_;
 };
@@ -48,15 +81,25 @@ std::unique_ptr<IWindowSystem> MakeGtkWindowSystem() {
     return std::make_unique<GtkWindowSystem>();
 }
 
+// GLib hands the task to the GTK thread under locks of its own; the atomic flag makes that
+// hand-over one that thread checkers see as well.
 void PostToGtkThread(std::function<void()> task) {
-    auto* pending = new std::function<void()>(std::move(task));
+    struct PendingTask {
+        std::function<void()> task;
+        std::atomic<bool> posted{false};
+    };
+    auto* pending = new PendingTask{std::move(task)};
+    pending->posted.store(true, std::memory_order_release);
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
+            auto* posted = static_cast<PendingTask*>(data);
+            if (posted->posted.load(std::memory_order_acquire)) {
+                posted->task();
+            }
             return G_SOURCE_REMOVE;
         },
-        pending, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        pending, [](gpointer data) { delete static_cast<PendingTask*>(data); });
 }
 
 }  // namespace norvik

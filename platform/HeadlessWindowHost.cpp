@@ -35,6 +35,16 @@ void HeadlessWindowHost::Click(int x, int y) {
     LeftButtonUp(x, y);
 }
 
+bool HeadlessWindowHost::ClickPushButton(int id) {
+    for (HeadlessLabeledControl* control : labeled_) {
+        if (control->Id() == id && control->IsVisible() && control->IsEnabled()) {
+            events_.OnCommand(id);
+            return true;
+        }
+    }
+    return false;
+}
+
 void HeadlessWindowHost::PressKey(HostKey key) {
     events_.OnKey(key);
 }
@@ -45,6 +55,10 @@ void HeadlessWindowHost::RequestClose() {
 
 void HeadlessWindowHost::RequestPaint() {
     events_.OnPaintRequest();
+}
+
+void HeadlessWindowHost::NotifyCompositionChanged() {
+    events_.OnCompositionChanged();
 }
 
 bool HeadlessWindowHost::FireTimer(int id) {
@@ -97,13 +111,23 @@ int HeadlessWindowHost::GetDpi() const {
     return system_.Dpi();
 }
 
+// Reports the move and the new size at once, as a window system does for a window it moves.
 void HeadlessWindowHost::MoveWindow(int x, int y, int width, int height) {
-    std::lock_guard<std::mutex> lock(lock_);
-    rect_ = {x, y, x + width, y + height};
-    if (picture_->Width() == width && picture_->Height() == height) {
-        return;
+    PixelRect old;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        old = rect_;
+        rect_ = {x, y, x + width, y + height};
+        if (picture_->Width() != width || picture_->Height() != height) {
+            picture_ = MakeWindowPicture(width, height, picture_.get());
+        }
     }
-    picture_ = MakeWindowPicture(width, height, picture_.get());
+    if (old.left != x || old.top != y) {
+        events_.OnWindowMoved(x, y);
+    }
+    if (old.Width() != width || old.Height() != height) {
+        events_.OnWindowSized(SizeKind::Restored, width, height);
+    }
 }
 
 void HeadlessWindowHost::ClientToScreen(int& x, int& y) const {
@@ -113,6 +137,8 @@ void HeadlessWindowHost::ClientToScreen(int& x, int& y) const {
 }
 
 void HeadlessWindowHost::Show(ShowMode mode) {
+    const bool wasVisible = visible_;
+    const bool wasMinimized = minimized_;
     switch (mode) {
         case ShowMode::Show:
         case ShowMode::Restore:
@@ -129,6 +155,13 @@ void HeadlessWindowHost::Show(ShowMode mode) {
         case ShowMode::Minimize:
             minimized_ = true;
             break;
+    }
+    if (visible_ != wasVisible) {
+        events_.OnWindowShown(visible_);
+    }
+    if (minimized_ != wasMinimized) {
+        events_.OnWindowSized(minimized_ ? SizeKind::Minimized : SizeKind::Restored, ClientWidth(),
+                              ClientHeight());
     }
 }
 
@@ -163,6 +196,61 @@ bool HeadlessWindowHost::PaintOnWindow(const std::function<void(DrawContext&)>& 
     DrawContext context(*picture_);
     painter(context);
     return true;
+}
+
+ITextEntry* HeadlessWindowHost::CreateTextEntry(const PixelRect& rect, const TextFont*) {
+    return AddChild<HeadlessTextEntry>(rect);
+}
+
+IChildControl* HeadlessWindowHost::CreatePushButton(int id, const PixelRect& rect,
+                                                    const std::wstring& text) {
+    HeadlessLabeledControl* button = AddChild<HeadlessLabeledControl>(id, rect, text);
+    labeled_.push_back(button);
+    return button;
+}
+
+IChildControl* HeadlessWindowHost::CreateGroupBox(const PixelRect& rect, const std::wstring& text) {
+    HeadlessLabeledControl* box = AddChild<HeadlessLabeledControl>(-1, rect, text);
+    labeled_.push_back(box);
+    return box;
+}
+
+ITableView* HeadlessWindowHost::CreateTableView(const PixelRect& rect) {
+    return AddChild<HeadlessTableView>(rect);
+}
+
+ILineList* HeadlessWindowHost::CreateLineList(const PixelRect& rect) {
+    return AddChild<HeadlessLineList>(rect);
+}
+
+HeadlessTextEntry* HeadlessWindowHost::FindTextEntry() const {
+    return FindChild<HeadlessTextEntry>();
+}
+
+HeadlessTableView* HeadlessWindowHost::FindTableView() const {
+    return FindChild<HeadlessTableView>();
+}
+
+HeadlessLineList* HeadlessWindowHost::FindLineList() const {
+    return FindChild<HeadlessLineList>();
+}
+
+template <typename Child>
+Child* HeadlessWindowHost::FindChild() const {
+    for (const auto& child : children_) {
+        if (auto* found = dynamic_cast<Child*>(child.get())) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+template <typename Child, typename... Arguments>
+Child* HeadlessWindowHost::AddChild(Arguments&&... arguments) {
+    auto child = std::make_unique<Child>(std::forward<Arguments>(arguments)...);
+    Child* made = child.get();
+    children_.push_back(std::move(child));
+    return made;
 }
 
 }  // namespace norvik

@@ -6,7 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "platform/HeadlessChildControls.h"
 #include "platform/WindowHost.h"
 #include "platform/WindowSystem.h"
 
@@ -30,9 +32,14 @@ class HeadlessWindowHost final : public IWindowHost {
     void LeftButtonUp(int x, int y);
     // A press and a release at the same point.
     void Click(int x, int y);
+    // A click on the push button with the id among the child controls; false when there is none
+    // or it is hidden or disabled.
+    bool ClickPushButton(int id);
     void PressKey(HostKey key);
     void RequestClose();
     void RequestPaint();
+    // Tells the window that the screen's compositing changed.
+    void NotifyCompositionChanged();
     // Runs timer id once; false when it is not set.
     bool FireTimer(int id);
     // The timer's period, 0 when it is not set.
@@ -49,6 +56,10 @@ class HeadlessWindowHost final : public IWindowHost {
     int DragY() const { return dragY_; }
     std::wstring Title() const { return title_; }
     bool IsMinimized() const { return minimized_; }
+    // The first child control of the kind, or null.
+    HeadlessTextEntry* FindTextEntry() const;
+    HeadlessTableView* FindTableView() const;
+    HeadlessLineList* FindLineList() const;
     IWindowHost* Parent() const { return parent_; }
     bool Ended() const { return ended_; }
     int Result() const { return result_; }
@@ -66,6 +77,10 @@ class HeadlessWindowHost final : public IWindowHost {
     void Show(ShowMode mode) override;
     bool IsVisible() const override { return visible_; }
     void SetTitle(const std::wstring& title) override { title_ = title; }
+    void SetIcon(const unsigned char* png, std::size_t size) override {
+        hasIcon_ = png != nullptr && size > 0;
+    }
+    bool HasIcon() const { return hasIcon_; }
     void SetTimer(int id, unsigned periodMs) override;
     void KillTimer(int id) override;
     void SetCapture() override { captured_ = true; }
@@ -74,8 +89,19 @@ class HeadlessWindowHost final : public IWindowHost {
     void EndModal(int result) override;
     bool Present(const PixelSurface& frame, const PixelRect& area) override;
     bool PaintOnWindow(const std::function<void(DrawContext&)>& painter) override;
+    ITextEntry* CreateTextEntry(const PixelRect& rect, const TextFont* font) override;
+    IChildControl* CreatePushButton(int id, const PixelRect& rect,
+                                    const std::wstring& text) override;
+    IChildControl* CreateGroupBox(const PixelRect& rect, const std::wstring& text) override;
+    ITableView* CreateTableView(const PixelRect& rect) override;
+    ILineList* CreateLineList(const PixelRect& rect) override;
 
   private:
+    template <typename Child>
+    Child* FindChild() const;
+    template <typename Child, typename... Arguments>
+    Child* AddChild(Arguments&&... arguments);
+
     HeadlessWindowSystem& system_;
     const int serial_;
     IWindowHostEvents& events_;
@@ -85,9 +111,12 @@ class HeadlessWindowHost final : public IWindowHost {
     std::unique_ptr<PixelSurface> picture_;
     PixelRect rect_;
     std::map<int, unsigned> timers_;
-    bool visible_ = false;
+    std::vector<std::unique_ptr<IChildControl>> children_;
+    std::vector<HeadlessLabeledControl*> labeled_;
+    std::atomic<bool> visible_{false};
     bool shownBefore_ = false;
-    bool minimized_ = false;
+    bool hasIcon_ = false;
+    std::atomic<bool> minimized_{false};
     bool captured_ = false;
     int dragCount_ = 0;
     int dragX_ = 0;

@@ -61,6 +61,24 @@ void HeadlessWindowSystem::PostToUiThread(std::function<void()> task) {
     taskReady_.notify_all();
 }
 
+void HeadlessWindowSystem::SetComposited(bool composited) {
+    composited_ = composited;
+    const std::vector<HeadlessWindowHost*> windows = windows_;
+    for (HeadlessWindowHost* window : windows) {
+        window->NotifyCompositionChanged();
+    }
+}
+
+std::unique_ptr<ILayeredWindow> HeadlessWindowSystem::CreateLayeredWindow(IWindowHost&) {
+    layeredWindows_.push_back(std::make_shared<LayeredWindowRecord>());
+    return std::make_unique<HeadlessLayeredWindow>(layeredWindows_.back());
+}
+
+bool HeadlessWindowSystem::ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,
+                                        std::wstring& chosen) {
+    return folderChoice_ && folderChoice_(prompt, startFolder, chosen);
+}
+
 void HeadlessWindowSystem::WindowShown(HeadlessWindowHost& window) {
     const int serial = window.Serial();
     PostToUiThread([this, serial] {

@@ -6,9 +6,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/HeadlessLayeredWindow.h"
 #include "platform/WindowSystem.h"
 
 namespace norvik {
@@ -37,6 +39,18 @@ class HeadlessWindowSystem final : public IWindowSystem {
     // test that forgot to close a window fails instead of hanging.
     void SetIdleLimit(std::chrono::milliseconds limit) { idleLimit_ = limit; }
 
+    // Whether the screen composites; changing it tells every window.
+    void SetComposited(bool composited);
+    // Every layered window made so far, oldest first.
+    const std::vector<std::shared_ptr<LayeredWindowRecord>>& LayeredWindows() const {
+        return layeredWindows_;
+    }
+    // Answers the folder chooser: given the prompt and the start folder, true with the picked
+    // folder, or false (cancelled). Without one, every chooser is cancelled.
+    using FolderChoice = std::function<bool(const std::wstring& prompt,
+                                            const std::wstring& startFolder, std::wstring& chosen)>;
+    void SetFolderChoice(FolderChoice choice) { folderChoice_ = std::move(choice); }
+
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }
     int Dpi() const { return dpi_; }
@@ -46,6 +60,10 @@ class HeadlessWindowSystem final : public IWindowSystem {
     int RunModal(IWindowHost& window) override;
     bool IsUiThread() const override { return std::this_thread::get_id() == uiThread_; }
     void PostToUiThread(std::function<void()> task) override;
+    bool IsComposited() const override { return composited_; }
+    std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner) override;
+    bool ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,
+                      std::wstring& chosen) override;
 
   private:
     friend class HeadlessWindowHost;
@@ -60,6 +78,9 @@ class HeadlessWindowSystem final : public IWindowSystem {
     int screenHeight_ = 1080;
     int dpi_ = 96;
     bool creationFails_ = false;
+    bool composited_ = false;
+    std::vector<std::shared_ptr<LayeredWindowRecord>> layeredWindows_;
+    FolderChoice folderChoice_;
     int lastSerial_ = 0;
     std::chrono::milliseconds idleLimit_{30000};
     std::function<void(HeadlessWindowHost&)> shownHook_;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
+#include "platform/ChildControls.h"
 #include "platform/DrawContext.h"
 #include "platform/PixelRect.h"
 #include "platform/PixelSurface.h"
+#include "platform/TextFont.h"
 
 namespace norvik {
 
@@ -13,6 +16,9 @@ namespace norvik {
 enum class HostKey { Enter, Escape };
 
 enum class ShowMode { Show, Hide, Minimize, Restore };
+
+// How a window's size changed: an ordinary size, or minimised, or maximised.
+enum class SizeKind { Restored, Minimized, Maximized };
 
 // What a window host tells its dialog. Every call arrives on the UI thread; coordinates are
 // client pixels (negative or beyond the client size while the mouse is captured outside).
@@ -30,6 +36,16 @@ class IWindowHostEvents {
     virtual void OnCloseRequest() = 0;
     // The window's picture is needed (first shown, or grown) and must be drawn anew.
     virtual void OnPaintRequest() = 0;
+    // A push button among the window's child controls was clicked.
+    virtual void OnCommand(int id) = 0;
+    // The window's top-left corner moved to the screen point.
+    virtual void OnWindowMoved(int x, int y) = 0;
+    // The window got a new client size, or was minimised, maximised or restored.
+    virtual void OnWindowSized(SizeKind kind, int width, int height) = 0;
+    // The window was shown or hidden.
+    virtual void OnWindowShown(bool shown) = 0;
+    // The screen started or stopped compositing windows (IWindowSystem::IsComposited).
+    virtual void OnCompositionChanged() = 0;
 };
 
 // One borderless top-level window as the skinned dialogs need it. Present, PaintOnWindow and
@@ -56,6 +72,8 @@ class IWindowHost {
     virtual void Show(ShowMode mode) = 0;
     virtual bool IsVisible() const = 0;
     virtual void SetTitle(const std::wstring& title) = 0;
+    // The window's icon from a PNG file in memory (with alpha); an unreadable one is ignored.
+    virtual void SetIcon(const unsigned char* png, std::size_t size) = 0;
 
     // Calls OnTimer(id) every period until KillTimer; setting an id again restarts it.
     virtual void SetTimer(int id, unsigned periodMs) = 0;
@@ -76,6 +94,17 @@ class IWindowHost {
     // Lets painter draw on the window's picture itself, then shows it. False when the window can
     // no longer be drawn (painter is not called).
     virtual bool PaintOnWindow(const std::function<void(DrawContext&)>& painter) = 0;
+
+    // Child controls of the system's own, placed at client rectangles over the picture and shown
+    // at first. The window owns them until it is destroyed. UI thread only.
+    virtual ITextEntry* CreateTextEntry(const PixelRect& rect, const TextFont* font) = 0;
+    // Sends OnCommand(id) when clicked.
+    virtual IChildControl* CreatePushButton(int id, const PixelRect& rect,
+                                            const std::wstring& text) = 0;
+    // A frame with a caption around other controls.
+    virtual IChildControl* CreateGroupBox(const PixelRect& rect, const std::wstring& text) = 0;
+    virtual ITableView* CreateTableView(const PixelRect& rect) = 0;
+    virtual ILineList* CreateLineList(const PixelRect& rect) = 0;
 };
 
 }  // namespace norvik

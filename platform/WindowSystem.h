@@ -4,18 +4,21 @@
 #include <memory>
 #include <string>
 
+#include "platform/LayeredWindow.h"
 #include "platform/WindowHost.h"
 
 namespace norvik {
 
-// What a new window looks like at first: client size, title, owner, and whether it is modal
-// (its owner then takes no input while it runs).
+// What a new window looks like at first: client size, title, owner, whether it is modal (its
+// owner then takes no input while it runs) and whether the window manager gives it a frame with
+// a caption (the skinned windows draw their own).
 struct HostWindowRequest {
     int width = 0;
     int height = 0;
     std::wstring title;
     IWindowHost* parent = nullptr;
     bool modal = true;
+    bool framed = false;
 };
 
 // The display side of the program: makes windows, runs their modal loops and carries work to
@@ -35,6 +38,17 @@ class IWindowSystem {
     virtual bool IsUiThread() const = 0;
     // Runs task on the UI thread the next time its loop is idle; any thread.
     virtual void PostToUiThread(std::function<void()> task) = 0;
+
+    // Whether the screen composites windows, so that pictures with alpha blend over what lies
+    // below them. UI thread only.
+    virtual bool IsComposited() const = 0;
+    // A hidden layered window belonging to owner; null when the screen cannot show pictures with
+    // alpha at all. UI thread only.
+    virtual std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner) = 0;
+    // Lets the user pick a folder, starting at startFolder, with prompt above the choice. True
+    // with the picked folder's path in chosen; false when the user cancelled. UI thread only.
+    virtual bool ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,
+                              std::wstring& chosen) = 0;
 };
 
 // The process's window system: the one installed, else the GTK one made on first use on the

@@ -10,6 +10,7 @@ packages=(
     libgtk-3-dev fonts-noto-cjk fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev
     7zip nginx python3 xvfb xauth xdotool imagemagick desktop-file-utils xdg-utils libglib2.0-bin aria2 lldb
+    xcompmgr
 )
 
 missing=()

@@ -91,11 +91,17 @@ void CommonDlg::FillSolid(DrawContext& dc, const PixelRect& rect, COLORREF colou
 }
 
 int CommonDlg::DeliverMessage(IWindowHost* window, unsigned message, WPARAM wParam, LPARAM lParam) {
-    const int result = DialogProc(window, message, wParam, lParam);
+    const int result = CallWindowProcedure(window, message, wParam, lParam);
     if (message == WM_CLOSE && result == 0) {
-        return DialogProc(window, WM_COMMAND, IDCANCEL, 0);
+        return CallWindowProcedure(window, WM_COMMAND, IDCANCEL, 0);
     }
     return result;
+}
+
+int CommonDlg::CallWindowProcedure(IWindowHost* window, unsigned message, WPARAM wParam,
+                                   LPARAM lParam) {
+    return procedure_ ? procedure_(window, message, wParam, lParam)
+                      : DialogProc(window, message, wParam, lParam);
 }
 
 int CommonDlg::SendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
@@ -103,9 +109,16 @@ int CommonDlg::SendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CommonDlg::EndDialog(int result) {
-    if (IWindowHost* window = GetWindow()) {
-        window->EndModal(result);
+    IWindowHost* window = GetWindow();
+    if (window == nullptr) {
+        return;
     }
+    if (modeless_) {
+        window->Show(ShowMode::Hide);
+        DetachWindow();
+        return;
+    }
+    window->EndModal(result);
 }
 
 IWindowHost* CommonDlg::GetWindow() const {

@@ -40,8 +40,15 @@ class CommonDlg {
     virtual int Scale(int value);
     virtual void FillSolid(DrawContext& dc, const PixelRect& rect, COLORREF colour);
 
-    // Delivers a message the way the system's dialog handling does: DialogProc, and when it
-    // answers a close request with 0, the Cancel command. UI thread.
+    // The procedure every message of the window passes instead of DialogProc (which it calls in
+    // the end), as a dialog registered with a procedure of its own has. Set before the window.
+    using WindowProcedure = std::function<int(IWindowHost*, unsigned, WPARAM, LPARAM)>;
+    void SetWindowProcedure(WindowProcedure procedure) { procedure_ = std::move(procedure); }
+    // A modeless dialog's EndDialog hides its window and forgets it instead of ending a modal run.
+    void SetModeless(bool modeless) { modeless_ = modeless; }
+
+    // Delivers a message the way the system's dialog handling does: the window procedure, and
+    // when it answers a close request with 0, the Cancel command. UI thread.
     int DeliverMessage(IWindowHost* window, unsigned message, WPARAM wParam, LPARAM lParam);
     // DeliverMessage to this dialog's window. UI thread.
     int SendMessage(unsigned message, WPARAM wParam, LPARAM lParam);
@@ -67,8 +74,12 @@ class CommonDlg {
     int closeMask_ = 3;
 
   private:
+    int CallWindowProcedure(IWindowHost* window, unsigned message, WPARAM wParam, LPARAM lParam);
+
     mutable std::mutex windowLock_;
     IWindowHost* window_ = nullptr;
+    WindowProcedure procedure_;
+    bool modeless_ = false;
 };
 
 }  // namespace norvik

@@ -32,6 +32,16 @@ class DialogMessageRouter final : public IWindowHostEvents {
     void OnTimer(int id) override { Deliver(WM_TIMER, static_cast<WPARAM>(id), 0); }
     void OnCloseRequest() override { Deliver(WM_CLOSE, 0, 0); }
     void OnPaintRequest() override { Deliver(WM_PAINT, 0, 0); }
+    void OnCommand(int id) override { Deliver(WM_COMMAND, static_cast<WPARAM>(id), 0); }
+    void OnWindowMoved(int x, int y) override { Deliver(WM_MOVE, 0, MakePointParam(x, y)); }
+    void OnWindowSized(SizeKind kind, int width, int height) override {
+        const WPARAM how = kind == SizeKind::Minimized   ? SIZE_MINIMIZED
+                           : kind == SizeKind::Maximized ? SIZE_MAXIMIZED
+                                                         : SIZE_RESTORED;
+        Deliver(WM_SIZE, how, MakeSizeParam(width, height));
+    }
+    void OnWindowShown(bool shown) override { Deliver(WM_SHOWWINDOW, shown ? 1 : 0, 0); }
+    void OnCompositionChanged() override { Deliver(WM_DWMCOMPOSITIONCHANGED, 0, 0); }
 
     void Deliver(unsigned message, WPARAM wParam, LPARAM lParam) {
         dialog_.DeliverMessage(window_, message, wParam, lParam);
@@ -40,6 +50,63 @@ class DialogMessageRouter final : public IWindowHostEvents {
   private:
     CommonDlg& dialog_;
     IWindowHost* window_ = nullptr;
+};
+
+// The window of a template at the screen's DPI, not yet told to its dialog.
+std::unique_ptr<IWindowHost> MakeTemplateWindow(IWindowSystem& system, IWindowHost* parent,
+                                                const DialogTemplate& dialogTemplate, bool modal,
+                                                IWindowHostEvents& router) {
+    HostWindowRequest request;
+    request.width = DialogUnitsToPixels(dialogTemplate.widthUnits, true, 96);
+    request.height = DialogUnitsToPixels(dialogTemplate.heightUnits, false, 96);
+    request.parent = parent;
+    request.modal = modal;
+    request.framed = dialogTemplate.captioned;
+    std::unique_ptr<IWindowHost> window = system.CreateHostWindow(request, router);
+    if (!window) {
+        return nullptr;
+    }
+    const int dpi = window->GetDpi();
+    if (dpi != 96) {
+        window->MoveWindow(0, 0, DialogUnitsToPixels(dialogTemplate.widthUnits, true, dpi),
+                           DialogUnitsToPixels(dialogTemplate.heightUnits, false, dpi));
+    }
+    return window;
+}
+
+void EndWindow(CommonDlg& dialog, DialogMessageRouter& router) {
+    router.Deliver(WM_DESTROY, 0, 0);
+    router.Deliver(WM_NCDESTROY, 0, 0);
+    dialog.DetachWindow();
+}
+
+class ModelessWindow final : public ModelessDialog {
+  public:
+    explicit ModelessWindow(CommonDlg& dialog) : dialog_(dialog), router_(dialog) {}
+    ~ModelessWindow() override {
+        if (window_) {
+            EndWindow(dialog_, router_);
+        }
+    }
+
+    bool Make(IWindowSystem& system, IWindowHost* parent, const DialogTemplate& dialogTemplate) {
+        window_ = MakeTemplateWindow(system, parent, dialogTemplate, false, router_);
+        if (!window_) {
+            return false;
+        }
+        dialog_.SetModeless(true);
+        router_.Attach(window_.get());
+        router_.Deliver(WM_CREATE, 0, 0);
+        router_.Deliver(WM_INITDIALOG, 0, 0);
+        return true;
+    }
+
+    IWindowHost* Window() const override { return window_.get(); }
+
+  private:
+    CommonDlg& dialog_;
+    DialogMessageRouter router_;
+    std::unique_ptr<IWindowHost> window_;
 };
 
 int RunOnUiThread(IWindowSystem& system, CommonDlg& dialog, IWindowHost* parent,
@@ -67,28 +134,32 @@ int DialogBoxModal(CommonDlg& dialog, IWindowHost* parent, const DialogTemplate&
         return RunOnUiThread(*system, dialog, parent, dialogTemplate);
     }
     DialogMessageRouter router(dialog);
-    HostWindowRequest request;
-    request.width = DialogUnitsToPixels(dialogTemplate.widthUnits, true, 96);
-    request.height = DialogUnitsToPixels(dialogTemplate.heightUnits, false, 96);
-    request.parent = parent;
-    request.modal = true;
-    std::unique_ptr<IWindowHost> window = system->CreateHostWindow(request, router);
+    std::unique_ptr<IWindowHost> window =
+        MakeTemplateWindow(*system, parent, dialogTemplate, true, router);
     if (!window) {
         return -1;
-    }
-    const int dpi = window->GetDpi();
-    if (dpi != 96) {
-        window->MoveWindow(0, 0, DialogUnitsToPixels(dialogTemplate.widthUnits, true, dpi),
-                           DialogUnitsToPixels(dialogTemplate.heightUnits, false, dpi));
     }
     router.Attach(window.get());
     router.Deliver(WM_CREATE, 0, 0);
     router.Deliver(WM_INITDIALOG, 0, 0);
     window->Show(ShowMode::Show);
     const int result = system->RunModal(*window);
-    dialog.DetachWindow();
+    EndWindow(dialog, router);
     window.reset();
     return result;
+}
+
+std::unique_ptr<ModelessDialog> CreateDialogModeless(CommonDlg& dialog, IWindowHost* parent,
+                                                     const DialogTemplate& dialogTemplate) {
+    IWindowSystem* system = GetWindowSystem();
+    if (system == nullptr) {
+        return nullptr;
+    }
+    auto modeless = std::make_unique<ModelessWindow>(dialog);
+    if (!modeless->Make(*system, parent, dialogTemplate)) {
+        return nullptr;
+    }
+    return modeless;
 }
 
 }  // namespace norvik

@@ -68,7 +68,7 @@ LanguageTable JapaneseTable() {
         {TXT_SC_UNINSTALL_DESC, L"__PRODUCT_NAME__ のアンインストール"},
         {TXT_LAUNCH, L"Launch"},
         {TXT_AUTO_START, L"XXX 秒後にインストールが自動的に開始されます。"},
-        {TXT_DOWNLOADING_SETUP, L"セットアップ ファイルをダウンロードしています..."},
+        {TXT_DOWNLOADING_SETUP, L"セットアップ ファイルをダウンロード中..."},
         {TXT_OFFICIAL, L"公式版"},
     };
 }

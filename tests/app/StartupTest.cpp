@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProcessLauncher.h"
+#include "platform/ProgramOutput.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
-#include "tests/support/Waiting.h"
 
 namespace norvik {
 namespace {
@@ -17,10 +16,24 @@ using testing::ReadTextFile;
 using testing::TemporaryFolder;
 using testing::WriteTextFile;
 
-// Runs the setup with this process's environment (the test's HOME and XDG folders).
-int RunSetup(const std::vector<std::string>& arguments) {
-    const pid_t pid = StartProgram(NORVIK_SETUP_BINARY, arguments, "", false);
-    return pid > 0 ? testing::WaitForExit(pid) : -1;
+constexpr int kNoDisplay = 1;
+const std::string kNoDisplaySentence = "no display: set DISPLAY or run under Xvfb\n";
+
+// Runs the setup with this process's environment (the test's HOME and XDG folders) and no
+// display, so it writes its start-up and shut-down lines without a window; its exit code and
+// what it printed.
+int RunSetup(const std::vector<std::string>& arguments, std::string* printed = nullptr) {
+    testing::ScopedEnvironment noDisplay;
+    noDisplay.Unset("DISPLAY");
+    noDisplay.Unset("WAYLAND_DISPLAY");
+    std::string output;
+    const int code = RunProgramForOutput(
+        NORVIK_SETUP_BINARY, arguments, "",
+        [&](const char* bytes, std::size_t count) { output.append(bytes, count); });
+    if (printed != nullptr) {
+        *printed = output;
+    }
+    return code;
 }
 
 // The log without its time stamps, so lines can be compared exactly.
@@ -39,14 +52,16 @@ const std::string kSystemMode =
 TEST(StartupTest, FreshHomeGetsLogWithStartupLinesInOrderAndSecondRunAppends) {
     TemporaryFolder folder;
     testing::ScopedUserHome user(folder.Path());
-    ASSERT_EQ(RunSetup({}), 0);
+    std::string printed;
+    ASSERT_EQ(RunSetup({}, &printed), kNoDisplay);
+    EXPECT_EQ(printed, kNoDisplaySentence);
     const std::string oneRun =
         kSeparator + "Init Log OK.\nSetup Init. Version 1.0.6.0\n" + kSystemMode + "Exit app.\n";
     EXPECT_EQ(Unstamped(LogOf(user)), oneRun);
     EXPECT_TRUE(std::regex_search(LogOf(user), std::regex("\n00:00:00 : Init Log OK.\n")));
 
     // Arguments change nothing.
-    ASSERT_EQ(RunSetup({"/uninstall", "/SILENT"}), 0);
+    ASSERT_EQ(RunSetup({"/uninstall", "/SILENT"}), kNoDisplay);
     EXPECT_EQ(Unstamped(LogOf(user)), oneRun + oneRun);
 }
 
@@ -55,9 +70,9 @@ TEST(StartupTest, TestModeLineOnlyWhenDebugKeyIsOne) {
     testing::ScopedUserHome user(folder.Path());
     const std::string settings = user.Documents() + "/QixDebugConfig.ini";
     WriteTextFile(settings, "[root]\nsetup_test_mode=2\n");
-    ASSERT_EQ(RunSetup({}), 0);
-    WriteTextFile(settings, "[root]\nsetup_test_mode=1\n");
-    ASSERT_EQ(RunSetup({}), 0);
+    ASSERT_EQ(RunSetup({}), kNoDisplay);
+    WriteTextFile(settings, "[root]\nsetup_test_mode=1\nshow_info_view=1\n");
+    ASSERT_EQ(RunSetup({}), kNoDisplay);
     const std::string head =
         kSeparator + "Init Log OK.\nSetup Init. Version 1.0.6.0\n" + kSystemMode;
     EXPECT_EQ(Unstamped(LogOf(user)),
@@ -68,7 +83,7 @@ TEST(StartupTest, NoUsableDocumentsFolderStillRunsToTheEnd) {
     TemporaryFolder folder;
     testing::ScopedUserHome user(folder.Path());
     WriteTextFile(user.Documents(), "a file where the Documents folder should be");
-    EXPECT_EQ(RunSetup({}), 0);
+    EXPECT_EQ(RunSetup({}), kNoDisplay);
     EXPECT_EQ(ReadTextFile(user.Documents()), "a file where the Documents folder should be");
 }
 

@@ -1,0 +1,43 @@
+#include "setup/ProductVersionText.h"
+
+#include <string>
+
+#include "platform/TextCodec.h"
+#include "setup/SetupDlg.h"
+#include "system/ProcessValues.h"
+#include "system/ProductInfo.h"
+#include "system/ResourceStore.h"
+#include "ui/Localization.h"
+
+namespace norvik {
+namespace {
+
+constexpr int kVersionTextX86 = 503;
+constexpr int kVersionTextX64 = 504;
+
+std::wstring ReplaceAll(std::wstring text, const std::wstring& word,
+                        const std::wstring& replacement) {
+    for (std::size_t at = text.find(word); at != std::wstring::npos;
+         at = text.find(word, at + replacement.size())) {
+        text.replace(at, word.size(), replacement);
+    }
+    return text;
+}
+
+}  // namespace
+
+void LoadProductVersionText(SetupDlg& window) {
+    const ProductInfoHolder profile = GetProductInfo();
+    const bool x64 = profile && profile->Is64BitProduct();
+    std::string text;
+    if (!LoadTextResource(x64 ? kVersionTextX64 : kVersionTextX86, "TXT", text)) {
+        window.UpdateCtrlStatus(kLayoutRetry);
+        return;
+    }
+    if (text.size() > 5 && text[0] == '1') {
+        window.SetVersionText(ReplaceAll(ToWide(text), L"official", GetLangText(TXT_OFFICIAL)));
+        ProductVersionText().Set(text);
+    }
+}
+
+}  // namespace norvik

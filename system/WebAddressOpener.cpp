@@ -1,0 +1,59 @@
+#include "system/WebAddressOpener.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <thread>
+
+#include "platform/DesktopUser.h"
+#include "platform/ProcessLauncher.h"
+#include "system/InstallLog.h"
+
+namespace norvik {
+namespace {
+
+struct Opener {
+    std::mutex lock;
+    std::string program = "/usr/bin/xdg-open";
+};
+
+Opener& TheOpener() {
+    static Opener opener;
+    return opener;
+}
+
+std::string OpenerProgram() {
+    Opener& opener = TheOpener();
+    std::lock_guard<std::mutex> lock(opener.lock);
+    return opener.program;
+}
+
+}  // namespace
+
+void SetWebOpenerProgram(const std::string& program) {
+    Opener& opener = TheOpener();
+    std::lock_guard<std::mutex> lock(opener.lock);
+    opener.program = program;
+}
+
+bool OpenWebAddress(const std::string& address) {
+    if (address.empty()) {
+        return false;
+    }
+    const bool asDesktopUser = geteuid() == 0;
+    if (asDesktopUser && !FindDesktopUser()) {
+        LogLine("OpenWebAddress : no desktop user to open %s for.\n", address.c_str());
+        return false;
+    }
+    const pid_t opener = StartProgram(OpenerProgram(), {address}, "", asDesktopUser);
+    if (opener <= 0) {
+        return false;
+    }
+    // The opener hands the address to the browser and ends; it is reaped without holding the
+    // caller up.
+    std::thread([opener] { waitpid(opener, nullptr, 0); }).detach();
+    return true;
+}
+
+}  // namespace norvik

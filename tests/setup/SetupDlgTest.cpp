@@ -1,0 +1,765 @@
+// The setup window's controller on the headless window host: its stages and their changes, the
+// countdown, the checks before an install, the options area, the close rules and the pages the
+// paint thread draws. The install sequence behind the main button is played by each test.
+#include "setup/SetupDlg.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "download/DownloadTypes.h"
+#include "norvik/DeploymentSettings.h"
+#include "platform/DrawContext.h"
+#include "platform/StatusCodes.h"
+#include "platform/TextCodec.h"
+#include "platform/TextFormat.h"
+#include "setup/ClientIds.h"
+#include "system/CMyRegKey.h"
+#include "system/UninstallItem.h"
+#include "system/WebAddressOpener.h"
+#include "telemetry/ServiceAddress.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ReportService.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/Waiting.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/DialogRunner.h"
+#include "ui/Localization.h"
+#include "ui/SkinBitmap.h"
+#include "ui/SkinMessageBox.h"
+#include "ui/StaticCtrl.h"
+
+namespace norvik {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kAmber = 0x00F18F04;
+constexpr std::uint32_t kBottomBand = 0x00F7FBFD;
+constexpr std::uint32_t kOptionsBack = 0x00FCFEFF;
+
+class SetupWindowTest : public ::testing::Test {
+  protected:
+    SetupWindowTest() : user_(folder_.Path()) {
+        user_.Environment().Set("LC_ALL", "en_US.UTF-8");
+        probes_.is64BitOs = [this] { return is64BitOs_.load(); };
+        probes_.isSupportedSystem = [this] { return supported_.load(); };
+        probes_.freeSpaceMb = [this](const std::wstring&) { return freeMb_.load(); };
+        Prepare(window_);
+    }
+
+    // Probes of the test's making, no pause at the close and no statistics record.
+    void Prepare(SetupDlg& window) {
+        window.SetProbes(probes_);
+        window.SetCloseDelay(0ms);
+        window.SetStatisticsMaker([](const StatisticsCreation&) { return nullptr; });
+    }
+
+    // The window's statistics record posts to the recording service instead.
+    void ReportTo(SetupDlg& window, const testing::ReportService& service) {
+        window.SetStatisticsMaker([&service](StatisticsCreation creation) {
+            creation.reportUrl = service.Url(kStatisticsReportPath);
+            return std::make_unique<InstallStatistics>(creation);
+        });
+    }
+
+    // The report of the status other than "start" that the service received (the final one).
+    static nlohmann::json FinalReport(const testing::ReportService& service) {
+        for (const testing::CapturedRequest& request : service.WaitForRequests(2, 10s)) {
+            const std::string text =
+                testing::FindPart(testing::MultipartParts(request), "json_data").content;
+            nlohmann::json report = nlohmann::json::parse(text, nullptr, false);
+            if (report.is_object() && report.value("install_status", "") != "start") {
+                return report;
+            }
+        }
+        return nlohmann::json();
+    }
+
+    // Runs a setup window; drive gets it on the UI thread once it shows. Every message box it
+    // opens is kept (title and picture) and handed to answerBox.
+    int Run(SetupDlg& setup, const std::function<void(HeadlessWindowHost&)>& drive) {
+        HeadlessWindowSystem& system = testing::InstallHeadlessWindows();
+        system_ = &system;
+        HeadlessWindowHost* setupWindow = nullptr;
+        system.SetShownHook([&](HeadlessWindowHost& window) {
+            if (setupWindow == nullptr) {
+                setupWindow = &window;
+                drive(window);
+                return;
+            }
+            boxTitles_.push_back(window.Title());
+            boxPictures_.push_back(window.CopyPicture());
+            answerBox_(window);
+        });
+        return DialogBoxModal(setup, nullptr, kSetupDialogTemplate);
+    }
+    int Run(const std::function<void(HeadlessWindowHost&)>& drive) { return Run(window_, drive); }
+
+    // An install sequence that counts its runs and then plays script.
+    void PlayInstall(SetupDlg& setup, std::function<void(SetupDlg&)> script) {
+        setup.SetInstallSequence([this, script](SetupDlg& window) {
+            ++installRuns_;
+            if (script) {
+                script(window);
+            }
+        });
+    }
+    void PlayInstall(std::function<void(SetupDlg&)> script) { PlayInstall(window_, script); }
+
+    static bool WaitFor(const std::function<bool()>& done) {
+        return testing::WaitUntil(done, 3s, 5ms);
+    }
+    static bool WaitForPixel(HeadlessWindowHost& window, int x, int y, std::uint32_t pixel) {
+        return WaitFor([&] { return window.PixelAt(x, y) == pixel; });
+    }
+
+    // Whether the message box picture shows the key's text as the box draws its message.
+    static bool BoxSays(const PixelSurface& box, TextKey key) {
+        TextFont font(L"微软雅黑", -14);
+        StaticCtrl message(nullptr, 72, 36, 388, 156);
+        message.SetFont(&font);
+        message.SetForeColor(RGB(55, 55, 55));
+        message.SetFormat(DT_EDITCONTROL | DT_WORDBREAK | DT_LEFT);
+        message.SetText(GetLangText(key));
+        auto expected = testing::FilledPicture(420, 210, testing::kWhite);
+        {
+            DrawContext dc(*expected);
+            message.Draw(&dc);
+        }
+        for (int y = 36; y < 156; ++y) {
+            for (int x = 72; x < 388; ++x) {
+                if (box.Pixel(x, y) != expected->Pixel(x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    testing::TemporaryFolder folder_;
+    testing::ScopedUserHome user_;
+    testing::LogCapture log_;
+    std::atomic<bool> is64BitOs_{true};
+    std::atomic<bool> supported_{true};
+    std::atomic<std::int64_t> freeMb_{100000};
+    SetupProbes probes_;
+    std::atomic<int> installRuns_{0};
+    HeadlessWindowSystem* system_ = nullptr;
+    std::function<void(HeadlessWindowHost&)> answerBox_ = [](HeadlessWindowHost& box) {
+        box.PressKey(HostKey::Escape);
+    };
+    std::vector<std::wstring> boxTitles_;
+    std::vector<std::unique_ptr<PixelSurface>> boxPictures_;
+    SetupDlg window_;  // last: destroyed (and its threads stopped) first
+};
+
+TEST_F(SetupWindowTest, OpensCentredOnTheFirstPageWithTheProposedFolder) {
+    testing::ReportService service;
+    ASSERT_TRUE(service.Start()) << service.Error();
+    ReportTo(window_, service);
+    const int result = Run([&](HeadlessWindowHost& window) {
+        EXPECT_EQ(window.ClientWidth(), 622);
+        EXPECT_EQ(window.ClientHeight(), 405);
+        EXPECT_EQ(window.GetWindowRect().left, (1920 - 622) / 2);
+        EXPECT_EQ(window.GetWindowRect().top, (1080 - 405) / 2);
+        EXPECT_EQ(window.Title(), L"Norvik Zentaro Downloader Installer");
+        EXPECT_TRUE(window.HasIcon());
+        EXPECT_EQ(window.TimerPeriod(1), 1000u);
+        EXPECT_EQ(window_.State().eInstall, BeforeInstall);
+        EXPECT_EQ(window_.State().workPhase, PhaseIdle);
+        EXPECT_TRUE(WaitForPixel(window, 191, 374, kAmber)) << "the main button is painted";
+        EXPECT_EQ(window.PixelAt(190, 374), kBottomBand);
+        EXPECT_EQ(window.FindTextEntry()->GetText(),
+                  ToWide(user_.SystemRootFolder() + "/opt/Norvik/Norvik Zentaro Downloader"));
+        EXPECT_TRUE(WaitFor([&] {
+            return window_.Page()->lblVersion->GetText() == L"1.1.0.7 official (13/07/2021)";
+        }));
+        window.RequestClose();
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(
+        log_.Has("Read Setup Cfg Flag : -1, root(Norvik Zentaro Downloader), "
+                 "key(cfg_flag).\n"));
+    EXPECT_EQ(window_.OptionFlags(), -1);
+    EXPECT_TRUE(window_.Page()->chkDesktop->IsChecked());
+    const std::vector<testing::CapturedRequest> reports = service.WaitForRequests(2, 10s);
+    ASSERT_EQ(reports.size(), 2u) << "the start report, then the final one";
+    EXPECT_NE(testing::FindPart(testing::MultipartParts(reports[0]), "json_data")
+                  .content.find("\"install_status\":\"start\""),
+              std::string::npos);
+    EXPECT_EQ(FinalReport(service).value("install_status", ""), "cancel");
+}
+
+TEST_F(SetupWindowTest, CountdownInstallsByItselfOnThe31stTick) {
+    testing::ReportService service;
+    ASSERT_TRUE(service.Start()) << service.Error();
+    ReportTo(window_, service);
+    PlayInstall(nullptr);
+    Run([&](HeadlessWindowHost& window) {
+        window.FireTimer(1);
+        EXPECT_EQ(window_.Page()->lblCountdown->GetText(),
+                  L"Installation will start automatically in 30  seconds.");
+        for (int tick = 2; tick <= 30; ++tick) {
+            window.FireTimer(1);
+        }
+        EXPECT_EQ(window_.Page()->lblCountdown->GetText(),
+                  L"Installation will start automatically in 1  seconds.");
+        EXPECT_EQ(window_.State().eInstall, BeforeInstall);
+        EXPECT_FALSE(window_.autoStarted);
+        window.FireTimer(1);
+        EXPECT_EQ(window_.Page()->lblCountdown->GetText(),
+                  L"Installation will start automatically in 0  seconds.");
+        EXPECT_TRUE(window_.autoStarted);
+        EXPECT_EQ(window.TimerPeriod(1), 0u) << "the countdown is over";
+        EXPECT_EQ(window_.State().eInstall, OnInstall);
+        EXPECT_TRUE(window_.IsAnimationStarted());
+        EXPECT_TRUE(WaitFor([&] { return installRuns_ == 1; }));
+        EXPECT_TRUE(window_.folderKept) << "the proposed folder was kept";
+        window.RequestClose();
+    });
+    EXPECT_TRUE(log_.Has("SetupDlg::OnBtnInstall, eInstall(0).\n"));
+    EXPECT_TRUE(log_.Has("OnBtnInstall(OnInstall)"));
+    // The close record: started by the countdown in the proposed folder, both boxes ticked.
+    const nlohmann::json report = FinalReport(service);
+    EXPECT_EQ(report.value("auto_install", ""), "true");
+    EXPECT_EQ(report.value("run_app", ""), "false");
+    EXPECT_EQ(report.value("change_install_path", ""), "true");
+    EXPECT_EQ(report.value("add_plan", ""), "true");
+    EXPECT_EQ(report.value("create_desktop", ""), "true");
+}
+
+TEST_F(SetupWindowTest, CustomOpensTheOptionsAreaAndStopsTheCountdownForGood) {
+    PlayInstall(nullptr);
+    Run([&](HeadlessWindowHost& window) {
+        window.FireTimer(1);
+        window.Click(540, 372);
+        EXPECT_TRUE(window_.Page()->chkCustom->IsChecked());
+        EXPECT_EQ(window.TimerPeriod(1), 0u);
+        EXPECT_EQ(window.ClientHeight(), 580);
+        EXPECT_EQ(window.GetWindowRect().top, (1080 - 405) / 2) << "the window only grows";
+        HeadlessTextEntry* entry = window.FindTextEntry();
+        EXPECT_TRUE(entry->IsVisible());
+        EXPECT_TRUE(entry->IsEnabled());
+        EXPECT_FALSE(window_.Page()->lblCountdown->IsVisible());
+        EXPECT_TRUE(WaitForPixel(window, 300, 560, kOptionsBack));
+        entry->SetText(L"/srv/typed folder");
+
+        window.Click(540, 372);
+        EXPECT_EQ(window.ClientHeight(), 405);
+        EXPECT_FALSE(entry->IsVisible());
+        EXPECT_FALSE(entry->IsEnabled());
+        EXPECT_FALSE(window.FireTimer(1)) << "the countdown does not come back";
+        window.RequestClose();
+    });
+    EXPECT_EQ(installRuns_, 0);
+}
+
+TEST_F(SetupWindowTest, LicenceBoxEnablesTheMainButtonButNotTheCountdown) {
+    PlayInstall(nullptr);
+    Run([&](HeadlessWindowHost& window) {
+        window.Click(540, 372);
+        window.Click(50, 433);
+        EXPECT_FALSE(window_.Page()->chkAccept->IsChecked());
+        EXPECT_FALSE(window_.Page()->btnInstall->IsEnabled());
+        window.Click(311, 374);
+        EXPECT_EQ(window_.State().eInstall, BeforeInstall) << "a disabled button takes no click";
+        window.Click(50, 433);
+        EXPECT_TRUE(window_.Page()->btnInstall->IsEnabled());
+        window.RequestClose();
+    });
+
+    // Without opening the area: the box cleared by its command, the countdown still installs.
+    SetupDlg second;
+    Prepare(second);
+    PlayInstall(second, nullptr);
+    Run(second, [&](HeadlessWindowHost& window) {
+        second.SendMessage(WM_COMMAND, kCmdAccept, 0);
+        EXPECT_FALSE(second.Page()->btnInstall->IsEnabled());
+        for (int tick = 0; tick < 31; ++tick) {
+            window.FireTimer(1);
+        }
+        EXPECT_EQ(second.State().eInstall, OnInstall);
+        EXPECT_TRUE(WaitFor([&] { return installRuns_ == 1; }));
+        window.RequestClose();
+    });
+}
+
+TEST_F(SetupWindowTest, RefusalsShowTheirBoxAndKeepTheFirstPage) {
+    struct Case {
+        const char* name;
+        std::function<void(SetupDlg&)> arrange;
+        const wchar_t* title;
+        TextKey text;
+    };
+    const std::string fileInTheWay = folder_ / "file";
+    testing::WriteTextFile(fileInTheWay, "not a folder");
+    const Case cases[] = {
+        {"64-bit product on a 32-bit system",
+         [&](SetupDlg& window) {
+             window.ProductRecord().isX64 = 1;
+             is64BitOs_ = false;
+         },
+         L"Quillix", TXT_NEED_64BIT},
+        {"system too old", [&](SetupDlg&) { supported_ = false; }, L"Quillix", TXT_NO_VISTA},
+        {"folder cannot be made",
+         [&](SetupDlg& window) {
+             window.Page()->editFolder->SetText(ToWide(fileInTheWay + "/program"));
+         },
+         L"Norvik Zentaro Downloader", TXT_PATH_INVALID},
+        {"folder not a whole path",
+         [&](SetupDlg& window) { window.Page()->editFolder->SetText(L"Programs/Norvik"); },
+         L"Norvik Zentaro Downloader", TXT_PATH_INVALID},
+        {"exactly 256 MB free", [&](SetupDlg&) { freeMb_ = 256; }, L"Quillix", TXT_NO_SPACE},
+    };
+    for (const Case& c : cases) {
+        SetupDlg window;
+        Prepare(window);
+        PlayInstall(window, nullptr);
+        is64BitOs_ = true;
+        supported_ = true;
+        freeMb_ = 100000;
+        boxTitles_.clear();
+        boxPictures_.clear();
+        Run(window, [&](HeadlessWindowHost& shown) {
+            c.arrange(window);
+            shown.Click(311, 374);
+            EXPECT_EQ(window.State().eInstall, BeforeInstall) << c.name;
+            EXPECT_EQ(shown.TimerPeriod(1), 0u) << c.name << ": the countdown stays stopped";
+            shown.RequestClose();
+        });
+        EXPECT_EQ(installRuns_, 0) << c.name;
+        ASSERT_EQ(boxTitles_.size(), 1u) << c.name;
+        EXPECT_EQ(boxTitles_[0], c.title) << c.name;
+        EXPECT_TRUE(BoxSays(*boxPictures_[0], c.text)) << c.name;
+    }
+
+    freeMb_ = 257;
+    boxTitles_.clear();
+    PlayInstall(nullptr);
+    Run([&](HeadlessWindowHost& window) {
+        window.Click(311, 374);
+        EXPECT_EQ(window_.State().eInstall, OnInstall) << "257 MB free is enough";
+        EXPECT_TRUE(WaitFor([&] { return installRuns_ == 1; }));
+        window.RequestClose();
+    });
+    EXPECT_TRUE(boxTitles_.empty());
+}
+
+TEST_F(SetupWindowTest, EnterAndEscapeNeverCloseTheWindow) {
+    Run([&](HeadlessWindowHost& window) {
+        window.PressKey(HostKey::Enter);
+        window.PressKey(HostKey::Escape);
+        EXPECT_FALSE(window.Ended());
+        EXPECT_EQ(window.TimerPeriod(1), 1000u);
+        window.RequestClose();
+        EXPECT_TRUE(window.Ended());
+    });
+}
+
+// Stays in the phase until the window closes, as a long download or unpack does.
+std::function<void(SetupDlg&)> WorkUntilClosed(WorkPhase phase, std::atomic<bool>& working) {
+    return [phase, &working](SetupDlg& window) {
+        window.State().workPhase = phase;
+        working = true;
+        while (!window.State().closing) {
+            std::this_thread::sleep_for(5ms);
+        }
+    };
+}
+
+// The quit question comes only while a download or an unpack runs; "No" keeps everything
+// running, and the final report carries the first answer given.
+TEST_F(SetupWindowTest, CloseAsksOnlyWhileDownloadingOrInstalling) {
+    struct Case {
+        const char* name;
+        WorkPhase phase;
+        bool downloadEnded;
+        bool answerNoFirst;
+        const char* closeApp;  // nullptr: no question, no "close_app"
+    };
+    const Case cases[] = {
+        {"downloading", PhaseDownloading, false, true, "downloading_no"},
+        {"installing", PhaseInstalling, false, false, "installing_yes"},
+        {"download ended", PhaseDownloading, true, false, nullptr},
+        {"finished", PhaseDone, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        testing::ReportService service;
+        ASSERT_TRUE(service.Start()) << service.Error();
+        SetupDlg window;
+        Prepare(window);
+        ReportTo(window, service);
+        std::atomic<bool> working{false};
+        PlayInstall(window, WorkUntilClosed(c.phase, working));
+        boxTitles_.clear();
+        boxPictures_.clear();
+        bool answerYes = !c.answerNoFirst;
+        answerBox_ = [&](HeadlessWindowHost& box) { box.Click(answerYes ? 250 : 360, 183); };
+        Run(window, [&](HeadlessWindowHost& shown) {
+            shown.Click(311, 374);
+            ASSERT_TRUE(WaitFor([&] { return working.load(); })) << c.name;
+            window.downloadEnded = c.downloadEnded;
+            if (c.answerNoFirst) {
+                shown.RequestClose();
+                EXPECT_FALSE(shown.Ended()) << c.name << ": \"No\" keeps the window";
+                EXPECT_FALSE(window.State().closing) << c.name << ": and the work goes on";
+                answerYes = true;
+            }
+            shown.RequestClose();
+            EXPECT_TRUE(shown.Ended()) << c.name;
+        });
+        const std::size_t questions = c.closeApp == nullptr ? 0 : c.answerNoFirst ? 2 : 1;
+        EXPECT_EQ(boxTitles_.size(), questions) << c.name;
+        for (const auto& picture : boxPictures_) {
+            EXPECT_TRUE(BoxSays(*picture, TXT_QUIT_CONFIRM)) << c.name;
+        }
+        const nlohmann::json report = FinalReport(service);
+        ASSERT_TRUE(report.is_object()) << c.name;
+        if (c.closeApp != nullptr) {
+            EXPECT_EQ(report.value("close_app", ""), c.closeApp) << c.name;
+        } else {
+            EXPECT_FALSE(report.contains("close_app")) << c.name;
+        }
+    }
+}
+
+TEST_F(SetupWindowTest, MainButtonCommandWhileWorkingIsIgnored) {
+    std::atomic<bool> working{false};
+    PlayInstall(WorkUntilClosed(PhaseDownloading, working));
+    Run([&](HeadlessWindowHost& window) {
+        window.Click(311, 374);
+        ASSERT_TRUE(WaitFor([&] { return working.load(); }));
+        window_.SendMessage(WM_COMMAND, kCmdInstall, 0);
+        EXPECT_EQ(window_.State().eInstall, OnInstall);
+        answerBox_ = [](HeadlessWindowHost& box) { box.Click(250, 183); };
+        window.RequestClose();
+    });
+    EXPECT_EQ(installRuns_, 1);
+    EXPECT_TRUE(log_.Has("SetupDlg::OnBtnInstall, eInstall(1).\n"));
+    EXPECT_TRUE(log_.Has("OnBtnInstall(what ?\?\?)"));
+}
+
+// A failed download as the install sequence reports it, after its own waits (by then the frame
+// thread has drawn its still frames and waits for the paint).
+std::function<void(SetupDlg&)> FailFirstDownload(std::atomic<int>& runs) {
+    return [&runs](SetupDlg& window) {
+        if (runs == 1) {
+            window.State().workPhase = PhaseDownloading;
+            std::this_thread::sleep_for(1200ms);
+            window.downloadEnded = true;  // the downloader's failure report
+            window.State().eInstall = RetryInstall;
+            window.UpdateCtrlStatus(kLayoutRetry);
+        }
+    };
+}
+
+TEST_F(SetupWindowTest, FailedDownloadShowsTheRetryPage) {
+    PlayInstall(FailFirstDownload(installRuns_));
+    Run([&](HeadlessWindowHost& window) {
+        window.Click(311, 374);
+        ASSERT_TRUE(WaitFor([&] { return window_.State().eInstall == RetryInstall; }));
+        const BitmapHandle retry = LoadSkinBitmap(182);
+        EXPECT_TRUE(WaitForPixel(window, 156 + 300, 22 + 20, retry->Pixel(300, 20)));
+        EXPECT_EQ(window_.Page()->btnInstall->GetText(), L"Try Again");
+        EXPECT_TRUE(WaitForPixel(window, 191, 374, kAmber));
+        EXPECT_EQ(window.PixelAt(608, 10), LoadSkinBitmap(140)->Pixel(8, 10));
+        window.RequestClose();
+        EXPECT_TRUE(window.Ended()) << "the retry page closes without a question";
+    });
+    EXPECT_EQ(installRuns_, 1);
+}
+
+TEST_F(SetupWindowTest, TryAgainRunsTheChecksAndANewAttempt) {
+    PlayInstall(FailFirstDownload(installRuns_));
+    Run([&](HeadlessWindowHost& window) {
+        window.Click(311, 374);
+        ASSERT_TRUE(WaitFor([&] {
+            return window_.State().eInstall == RetryInstall &&
+                   window_.Page()->btnInstall->IsVisible();
+        }));
+        freeMb_ = 10;
+        window.Click(311, 374);
+        EXPECT_EQ(window_.State().eInstall, RetryInstall) << "the checks run again";
+        freeMb_ = 100000;
+        window.Click(311, 374);
+        EXPECT_EQ(window_.State().eInstall, OnInstall);
+        EXPECT_FALSE(window_.Page()->btnInstall->IsVisible());
+        EXPECT_TRUE(WaitFor([&] { return installRuns_ == 2; }));
+        window.RequestClose();
+    });
+    EXPECT_EQ(boxTitles_.size(), 1u);
+}
+
+// What a successful install does to the window, in the order the install sequence does it.
+void SucceedInstall(SetupDlg& window, const std::atomic<bool>& finish) {
+    SetupWindowState& state = window.State();
+    state.workPhase = PhaseDownloading;
+    state.downloadDone = true;
+    window.downloadEnded = true;
+    window.UpdateCtrlStatus(kLayoutWorking);
+    state.animMode = AnimProgress;
+    state.workPhase = PhaseInstalling;
+    for (int permille = 0; permille <= 1000 && !state.closing; permille += 50) {
+        state.installPermille = permille;
+        std::this_thread::sleep_for(20ms);
+    }
+    while (!finish && !state.closing) {
+        std::this_thread::sleep_for(5ms);
+    }
+    state.installPermille = 1000;
+    state.animMode = AnimWaiting;
+    window.UpdateCtrlStatus(kLayoutFinished);
+    state.eInstall = AfterInstall;
+    state.animMode = AnimDone;
+    state.workPhase = PhaseDone;
+    for (int again = 0; again < 3; ++again) {
+        window.UpdateCtrlStatus(kLayoutFinished);
+    }
+}
+
+TEST_F(SetupWindowTest, InstallShowsTheRevealThenTheFinishedPageWhoseButtonLaunchesAndCloses) {
+    testing::ReportService service;
+    ASSERT_TRUE(service.Start()) << service.Error();
+    ReportTo(window_, service);
+    const SetupPictures& pictures = [] {
+        static SetupPictures loaded;
+        loaded.Load();
+        return std::cref(loaded);
+    }();
+    std::atomic<bool> finish{false};
+    PlayInstall([&](SetupDlg& window) { SucceedInstall(window, finish); });
+    Run([&](HeadlessWindowHost& window) {
+        window.Click(311, 374);
+        // Frames flow: the reveal disc shows the background around the ripples' centre.
+        EXPECT_TRUE(WaitForPixel(window, 311, 395, pictures.background.Pixels()[395 * 622 + 311]));
+        finish = true;
+        ASSERT_TRUE(WaitFor([&] { return window_.State().eInstall == AfterInstall; }));
+        EXPECT_TRUE(WaitForPixel(window, 5, 100, pictures.background.Pixels()[100 * 622 + 5]));
+        EXPECT_EQ(window.PixelAt(5, 340), kBottomBand);
+        EXPECT_EQ(window_.Page()->btnInstall->GetRect().left, 191 - 400);
+        window.Click(311, 374);
+        EXPECT_TRUE(window.Ended()) << "the launch closes the window without a question";
+    });
+    EXPECT_TRUE(window_.launched);
+    EXPECT_TRUE(boxTitles_.empty());
+    EXPECT_TRUE(log_.Has("SetupDlg::OnBtnInstall, eInstall(2).\n"));
+    EXPECT_TRUE(log_.Has("OnBtnInstall(AfterInstall)"));
+    EXPECT_TRUE(log_.Has("Finish and Close Setup!"));
+    const nlohmann::json report = FinalReport(service);
+    EXPECT_EQ(report.value("run_app", ""), "true");
+    EXPECT_EQ(report.value("auto_install", ""), "false");
+}
+
+TEST_F(SetupWindowTest, FailedUnpackEndsOnTheFinishedPageWithoutItsMainButton) {
+    PlayInstall([](SetupDlg& window) {
+        window.State().downloadDone = true;
+        window.State().animMode = AnimProgress;
+        window.State().workPhase = PhaseInstalling;
+        window.State().launchEnabled = false;
+        window.UpdateCtrlStatus(kLayoutFinished);
+        window.State().eInstall = AfterInstall;
+        window.State().workPhase = PhaseDone;
+    });
+    Run([&](HeadlessWindowHost& window) {
+        window.Click(311, 374);
+        ASSERT_TRUE(WaitFor([&] { return window_.State().workPhase == PhaseDone; }));
+        EXPECT_FALSE(window_.Page()->btnInstall->IsVisible());
+        EXPECT_TRUE(WaitForPixel(window, 608, 10, LoadSkinBitmap(148)->Pixel(8, 10)));
+        window.Click(608, 10);
+        EXPECT_TRUE(window.Ended());
+    });
+    EXPECT_TRUE(boxTitles_.empty());
+    EXPECT_FALSE(window_.launched);
+    EXPECT_TRUE(log_.Has("OnBtnClose(user close)"));
+}
+
+TEST_F(SetupWindowTest, BrowsePicksTheProgramFolder) {
+    std::vector<std::pair<std::wstring, std::wstring>> asked;
+    std::wstring answer;
+    Run([&](HeadlessWindowHost& window) {
+        system_->SetFolderChoice([&](const std::wstring& prompt, const std::wstring& start,
+                                     std::wstring& chosen) {
+            asked.emplace_back(prompt, start);
+            EXPECT_TRUE(testing::PathExists(ToNarrow(start))) << "made before the chooser opens";
+            chosen = answer;
+            return !answer.empty();
+        });
+        window.Click(540, 372);
+        HeadlessTextEntry* entry = window.FindTextEntry();
+        const std::wstring proposed = entry->GetText();
+        answer = ToWide(folder_ / "Tools");
+        window.Click(563, 473);
+        EXPECT_EQ(entry->GetText(), answer + L"/Norvik Zentaro Downloader");
+        EXPECT_EQ(window_.InstallDir(), entry->GetText());
+        answer = ToWide(folder_ / "Norvik Zentaro Downloader (mine)");
+        window.Click(563, 473);
+        EXPECT_EQ(entry->GetText(), answer) << "a pick holding the name stays as it is";
+        answer.clear();
+        window.Click(563, 473);
+        EXPECT_EQ(entry->GetText(), ToWide(folder_ / "Norvik Zentaro Downloader (mine)"))
+            << "cancelled: unchanged";
+        ASSERT_EQ(asked.size(), 3u);
+        EXPECT_EQ(asked[0].first, L"Select a folder from the list below, and then click OK.");
+        EXPECT_EQ(asked[0].second, proposed);
+        EXPECT_EQ(asked[1].second, ToWide(folder_ / "Tools/Norvik Zentaro Downloader"));
+        window.RequestClose();
+    });
+    EXPECT_TRUE(
+        log_.Has("OnBtnBrower() path = " + folder_.Path() + "/Tools/Norvik Zentaro Downloader"));
+    int cancelled = 0;
+    for (const std::string& line : log_.Messages()) {
+        cancelled += line.rfind("OnBtnBrower()NULL == idl, error = ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(cancelled, 1);
+}
+
+TEST_F(SetupWindowTest, LinksOpenTheirPagesWithTheClientIdThroughTheOpener) {
+    chmod(folder_.Path().c_str(), 0777);
+    const std::string opener = folder_ / "opener";
+    testing::WriteTextFile(opener,
+                           "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/opened\"\n");
+    chmod(opener.c_str(), 0755);
+    SetWebOpenerProgram(opener);
+    user_.Environment().Set("SUDO_UID", "65534");
+    const std::string opened = folder_ / "opened";
+    Run([&](HeadlessWindowHost& window) {
+        window.Click(540, 372);
+        window.Click(200, 435);
+        EXPECT_TRUE(WaitFor([&] { return testing::PathExists(opened); }));
+        window_.SendMessage(WM_COMMAND, kCmdProgram, 0);
+        window_.SendMessage(WM_COMMAND, kCmdWhatsNew, 0);
+        EXPECT_TRUE(WaitFor([&] {
+            return testing::ReadTextFile(opened).find("user-experience") != std::string::npos;
+        }));
+        window.RequestClose();
+    });
+    SetWebOpenerProgram("/usr/bin/xdg-open");
+    const std::string site = kWebsiteUrl;
+    EXPECT_EQ(testing::ReadTextFile(opened),
+              AppendClientIds(site + "/user-license-agreement?source=client") + "\n" +
+                  AppendClientIds(site + "/user-experience?source=client") + "\n")
+        << "nothing for the empty \"What's new\" address";
+}
+
+TEST_F(SetupWindowTest, ClosingWhileFramesPaintAndInstallRunIsClean) {
+    std::atomic<bool> finish{false};
+    PlayInstall([&](SetupDlg& window) { SucceedInstall(window, finish); });
+    answerBox_ = [](HeadlessWindowHost& box) { box.Click(250, 183); };
+    Run([&](HeadlessWindowHost& window) {
+        window.Click(311, 374);
+        ASSERT_TRUE(WaitFor([&] { return window_.State().installPermille >= 300; }));
+        window.RequestClose();
+        EXPECT_TRUE(window.Ended());
+    });
+}
+
+// A downloader that only reports fixed figures: the window reads it as it reads the real one.
+class FiguresDownloader final : public IDownloader {
+  public:
+    explicit FiguresDownloader(DownloadInfoSnapshot figures) : figures_(std::move(figures)) {}
+    HRESULT LoadConfigFromMemory(const char*, std::size_t, const std::string&) override {
+        return S_OK;
+    }
+    HRESULT DownloadConfig(const std::string&, const std::string&) override { return S_OK; }
+    HRESULT LoadConfigFile(const std::wstring&, const std::string&) override { return S_OK; }
+    HRESULT BeginDownload(const DownloadCfg&) override { return S_OK; }
+    HRESULT Stop() override { return S_OK; }
+    bool IsDownloading() const override { return true; }
+    HRESULT SetCallback(const DownloadCallback&) override { return S_OK; }
+    HRESULT GetDownloadInfo(DownloadInfoSnapshot& info) override {
+        info = figures_;
+        return S_OK;
+    }
+    DownloadState GetState() const override { return DownloadIdle; }
+    void SetProxy(const std::string&) override {}
+    bool IsUsingAma() const override { return false; }
+    DownloadErrorCode GetErrorCode() const override { return NoError; }
+    std::string GetErrorString() const override { return {}; }
+    std::string GetFailUrl() const override { return {}; }
+    std::string GetRepairUrl() const override { return {}; }
+    int GetLastCurlCode() const override { return 0; }
+    std::vector<UrlCfg> GetCheckedUrls() const override { return {}; }
+    std::vector<UrlCfg> GetUsedUrls() const override { return {}; }
+
+  private:
+    DownloadInfoSnapshot figures_;
+};
+
+// While the download runs the working page shows the ring of the download percentage and the
+// figures of the current downloader, which the paint thread reads without holding it up.
+TEST_F(SetupWindowTest, DownloadPageShowsTheDownloadersFigures) {
+    DownloadInfoSnapshot figures;
+    figures.total = 4000;
+    figures.downloaded = 1000;
+    figures.items[0].speed = 700;
+    std::atomic<bool> working{false};
+    PlayInstall([&](SetupDlg& window) {
+        window.State().downloadPercent = 25;
+        window.SetDownloader(std::make_shared<FiguresDownloader>(figures));
+        WorkUntilClosed(PhaseDownloading, working)(window);
+        window.SetDownloader(nullptr);
+    });
+    const SetupPictures& pictures = [] {
+        static SetupPictures loaded;
+        loaded.Load();
+        return std::cref(loaded);
+    }();
+    answerBox_ = [](HeadlessWindowHost& box) { box.Click(250, 183); };
+    Run([&](HeadlessWindowHost& window) {
+        window.Click(311, 374);
+        ASSERT_TRUE(WaitFor([&] { return working.load(); }));
+        // The ring's bottom-left quadrant, and the percentage of the downloader's figures.
+        EXPECT_TRUE(
+            WaitForPixel(window, 156 + 60, 22 + 250, pictures.ring.Pixels()[250 * 311 + 60]));
+        auto expected = testing::FilledPicture(622, 405, testing::kWhite);
+        TextFont font(L"ArialMT", -14);
+        {
+            DrawContext dc(*expected);
+            PixelRect percent{502, 358, 602, 378};
+            dc.DrawText(L"25%", percent, DT_SINGLELINE | DT_VCENTER | DT_RIGHT, &font,
+                        RGB(25, 140, 229));
+        }
+        EXPECT_TRUE(WaitFor([&] {
+            for (int x = 502; x < 602; ++x) {
+                for (int y = 358; y < 378; ++y) {
+                    if (window.PixelAt(x, y) != expected->Pixel(x, y)) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }));
+        window.RequestClose();
+    });
+}
+
+// An earlier install gives its folder as the proposal and its saved options to the boxes.
+TEST_F(SetupWindowTest, EarlierInstallPresetsTheFolderAndTheBoxes) {
+    ProductFacts facts;
+    facts.folderName = "Norvik Zentaro Downloader";
+    WriteSetupCfgFlag(facts, 2);
+    CMyRegKey key;
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE,
+                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                         "Norvik Zentaro Downloader"),
+              ERROR_SUCCESS);
+    key.SetValueString("InstallLocation", "/srv/earlier/Norvik Zentaro Downloader");
+    key.Close();
+    Run([&](HeadlessWindowHost& window) {
+        EXPECT_EQ(window.FindTextEntry()->GetText(), L"/srv/earlier/Norvik Zentaro Downloader");
+        EXPECT_FALSE(window_.Page()->chkDesktop->IsChecked());
+        EXPECT_TRUE(window_.Page()->chkJoin->IsChecked());
+        window.RequestClose();
+    });
+    EXPECT_EQ(window_.OptionFlags(), 2);
+}
+
+}  // namespace
+}  // namespace norvik

@@ -1,0 +1,406 @@
+// The setup window's page: its controls per language, the options area, the layout variants
+// and the views that the paint draws from them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "UiTestSupport.h"
+#include "platform/DrawContext.h"
+#include "platform/TextFormat.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+#include "ui/DialogRunner.h"
+#include "ui/Localization.h"
+#include "ui/SetupPainter.h"
+#include "ui/SkinBitmap.h"
+
+namespace norvik {
+namespace {
+
+using testing::InstallHeadlessWindows;
+using testing::kWhite;
+using testing::TestDialog;
+
+constexpr std::uint32_t kAmber = 0x00F18F04;
+constexpr std::uint32_t kBottomBand = 0x00F7FBFD;
+constexpr std::uint32_t kOptionsBack = 0x00FCFEFF;
+
+struct Language {
+    LANGID id;
+    const char* name;
+};
+
+const Language kLanguages[] = {
+    {1033, "English"},
+    {2052, "Chinese (Simplified)"},
+    {1028, "Chinese (Traditional)"},
+    {1029, "Czech"},
+    {1031, "German"},
+    {3082, "Spanish"},
+    {1036, "French"},
+    {1038, "Hungarian"},
+    {1040, "Italian"},
+    {1041, "Japanese"},
+    {1043, "Dutch"},
+    {1044, "Norwegian"},
+    {1045, "Polish"},
+    {1046, "Portuguese"},
+    {1049, "Russian"},
+    {1053, "Swedish"},
+};
+
+// A page on a stand-in window with its painter, in one language; body runs once the window
+// shows, on the UI thread.
+class SetupPageTest : public ::testing::Test {
+  protected:
+    SetupPageTest() : user_(folder_.Path()) {}
+
+    void SetUp() override { pictures_.Load(); }
+
+    void Run(LANGID language, const std::function<void(HeadlessWindowHost&)>& body) {
+        SetupLanguage(L"Norvik Zentaro Downloader", language);
+        HeadlessWindowSystem& system = InstallHeadlessWindows();
+        TestDialog dialog(622, 405, 3);
+        state_ = std::make_unique<SetupWindowState>();
+        page_ = std::make_unique<SetupPage>(dialog, geometry_, pictures_, *state_);
+        page_->MakeFonts(96);
+        animation_ = std::make_unique<SetupAnimation>(geometry_, pictures_, *state_, nullptr);
+        downloadView_ = std::make_unique<DownloadView>(geometry_, pictures_, *state_);
+        painter_ = std::make_unique<SetupPainter>(dialog, geometry_, *page_, *animation_,
+                                                  *downloadView_, *state_);
+        system.SetShownHook([&](HeadlessWindowHost& window) {
+            SetupPageFacts facts;
+            facts.installDir = L"/opt/Norvik/Norvik Zentaro Downloader";
+            facts.titleImageId = 138;
+            facts.titleImageDarkId = 139;
+            page_->BuildPage(window, facts);
+            body(window);
+            window.PressKey(HostKey::Escape);
+        });
+        DialogBoxModal(dialog, nullptr, kSetupDialogTemplate);
+        painter_.reset();
+        page_.reset();
+    }
+
+    // Opens the options area as the controller does: the window first grows.
+    void OpenOptionsArea(HeadlessWindowHost& window) {
+        page_->chkCustom->SetChecked(true);
+        window.MoveWindow(0, 0, 622, 580);
+        page_->ShowOptionsArea(true);
+    }
+
+    testing::TemporaryFolder folder_;
+    testing::ScopedUserHome user_;
+    SetupPictures pictures_;
+    SetupGeometry geometry_ = MakeSetupGeometry(622, 405, 311, 311);
+    std::unique_ptr<SetupWindowState> state_;
+    std::unique_ptr<SetupPage> page_;
+    std::unique_ptr<SetupAnimation> animation_;
+    std::unique_ptr<DownloadView> downloadView_;
+    std::unique_ptr<SetupPainter> painter_;
+};
+
+TEST_F(SetupPageTest, MainButtonIsAsWideAsTheLanguageSays) {
+    struct Case {
+        LANGID language;
+        int left;
+        int right;
+    };
+    for (const Case& c : {Case{1033, 191, 431}, Case{1029, 161, 461}, Case{1041, 151, 471}}) {
+        Run(c.language, [&](HeadlessWindowHost& window) {
+            painter_->Paint(0);
+            EXPECT_EQ(window.PixelAt(c.left, 374), kAmber) << c.language;
+            EXPECT_EQ(window.PixelAt(c.right - 1, 374), kAmber) << c.language;
+            EXPECT_EQ(window.PixelAt(c.left - 1, 374), kBottomBand) << c.language;
+            EXPECT_EQ(window.PixelAt(c.right, 374), kBottomBand) << c.language;
+            EXPECT_EQ(window.PixelAt(c.left + 2, 356), 0x00FFEDC7u) << "its pale fill";
+        });
+    }
+}
+
+TEST_F(SetupPageTest, FirstPageShowsItsControlsAndHidesTheOptionsArea) {
+    Run(1033, [&](HeadlessWindowHost& window) {
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(10, 340), kBottomBand);
+        EXPECT_EQ(window.PixelAt(10, 337), kWhite);
+        const BitmapHandle close = LoadSkinBitmap(140);
+        EXPECT_EQ(window.PixelAt(608, 10), close->Pixel(8, 10));
+        EXPECT_EQ(window.PixelAt(13 + 5, 10 + 7), LoadSkinBitmap(138)->Pixel(5, 7));
+        EXPECT_EQ(window.PixelAt(156 + 155, 22 + 155), pictures_.start.Pixels()[155 * 311 + 155]);
+        for (CommonCtrl* hidden : std::initializer_list<CommonCtrl*>{
+                 page_->chkAccept, page_->lnkLicense, page_->btnBrowse, page_->chkDesktop,
+                 page_->chkJoin, page_->lnkProgram, page_->picTitleDark, page_->lnkEdition}) {
+            EXPECT_FALSE(hidden->IsVisible());
+        }
+        HeadlessTextEntry* entry = window.FindTextEntry();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(entry->IsVisible());
+        EXPECT_FALSE(entry->IsEnabled());
+        EXPECT_EQ(entry->GetText(), L"/opt/Norvik/Norvik Zentaro Downloader");
+        EXPECT_EQ(entry->Rect().left, 44);
+        EXPECT_EQ(entry->Rect().top, 460);
+        EXPECT_EQ(entry->Rect().right, 549);
+        EXPECT_EQ(entry->Rect().bottom, 486);
+        EXPECT_TRUE(page_->chkAccept->IsChecked());
+        EXPECT_EQ(page_->lblVersion->GetRect().top, 32) << "no edition link above it";
+    });
+}
+
+TEST_F(SetupPageTest, OptionsAreaLeavesTheFolderEntryUnpainted) {
+    Run(1033, [&](HeadlessWindowHost& window) {
+        OpenOptionsArea(window);
+        // Something the page would paint over if it drew the entry's rectangle.
+        window.PaintOnWindow([](DrawContext& dc) { dc.FillSolid({44, 460, 549, 486}, 0x123456); });
+        painter_->Paint(0);
+        EXPECT_EQ(window.ClientHeight(), 580);
+        EXPECT_TRUE(window.FindTextEntry()->IsVisible());
+        EXPECT_TRUE(window.FindTextEntry()->IsEnabled());
+        EXPECT_EQ(window.PixelAt(300, 470), PixelOf(0x123456));
+        EXPECT_EQ(window.PixelAt(300, 450), kOptionsBack);
+        EXPECT_EQ(window.PixelAt(300, 579), kOptionsBack);
+        EXPECT_EQ(window.PixelAt(300, 400), kBottomBand);
+        EXPECT_EQ(window.PixelAt(560, 470), LoadSkinBitmap(171)->Pixel(11, 10)) << "browse";
+        EXPECT_EQ(window.PixelAt(44, 431), LoadSkinBitmap(159)->Pixel(0, 3)) << "accept, ticked";
+        EXPECT_FALSE(page_->lblCountdown->IsVisible());
+        EXPECT_FALSE(page_->chkJoin->IsVisible());
+        EXPECT_FALSE(page_->lnkProgram->IsVisible());
+    });
+}
+
+TEST_F(SetupPageTest, FinishedLayoutWidensTheMainButtonEveryTime) {
+    Run(1033, [&](HeadlessWindowHost& window) {
+        page_->UpdateCtrlStatus(kLayoutFinished);
+        EXPECT_EQ(page_->btnInstall->GetRect().left, 91);
+        EXPECT_EQ(page_->btnInstall->GetRect().right, 531);
+        for (int again = 0; again < 3; ++again) {
+            page_->UpdateCtrlStatus(kLayoutFinished);
+        }
+        EXPECT_EQ(page_->btnInstall->GetRect().left, 191 - 400);
+        EXPECT_EQ(page_->btnInstall->GetRect().right, 431 + 400);
+        EXPECT_EQ(page_->btnInstall->GetText(), L"Start Norvik Zentaro Downloader");
+        state_->eInstall = AfterInstall;
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(5, 100), pictures_.background.Pixels()[100 * 622 + 5]);
+        EXPECT_EQ(window.PixelAt(5, 340), kBottomBand) << "the wide button has no fill";
+        EXPECT_EQ(window.PixelAt(13 + 5, 10 + 7), LoadSkinBitmap(139)->Pixel(5, 7));
+        EXPECT_EQ(window.PixelAt(608, 10), LoadSkinBitmap(148)->Pixel(8, 10));
+
+        state_->launchEnabled = false;
+        page_->UpdateCtrlStatus(kLayoutFinished);
+        EXPECT_FALSE(page_->btnInstall->IsVisible());
+    });
+}
+
+TEST_F(SetupPageTest, RetryViewShowsTheFailureTextTryAgainAndCloseOnly) {
+    Run(1033, [&](HeadlessWindowHost& window) {
+        page_->UpdateCtrlStatus(kLayoutWorking);
+        page_->UpdateCtrlStatus(kLayoutRetry);
+        state_->eInstall = RetryInstall;
+        painter_->Paint(0);
+        EXPECT_EQ(page_->btnInstall->GetText(), L"Try Again");
+        EXPECT_EQ(window.PixelAt(156, 22), pictures_.retry.Pixels()[0]);
+        EXPECT_EQ(window.PixelAt(156 + 300, 22 + 20), pictures_.retry.Pixels()[20 * 311 + 300]);
+        EXPECT_EQ(window.PixelAt(191, 374), kAmber) << "Try Again";
+        EXPECT_EQ(window.PixelAt(608, 10), LoadSkinBitmap(140)->Pixel(8, 10)) << "close";
+        EXPECT_EQ(window.PixelAt(588, 10), kWhite) << "no minimise button";
+        EXPECT_EQ(window.PixelAt(20, 17), kWhite) << "no title: only the two buttons are drawn";
+        // The failure text, wrapped into two lines or more, in its rectangle.
+        auto picture = window.CopyPicture();
+        int inkRows = 0;
+        for (int y = 102; y < 182; ++y) {
+            bool ink = false;
+            for (int x = 30; x < 592 && !ink; ++x) {
+                const std::uint32_t pixel = picture->Pixel(x, y);
+                ink = pixel !=
+                          pictures_.retry.Pixels()[(y - 22) * 311 + std::clamp(x - 156, 0, 310)] &&
+                      pixel != kWhite;
+            }
+            inkRows += ink ? 1 : 0;
+        }
+        EXPECT_GT(inkRows, 2 * 12) << "two lines of text at least";
+    });
+}
+
+// The install view shows the frame the frame thread handed over, the percentage in white, and
+// keeps its last picture until the next frame comes.
+TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
+    Run(1033, [&](HeadlessWindowHost& window) {
+        page_->UpdateCtrlStatus(kLayoutWorking);
+        state_->eInstall = OnInstall;
+        state_->downloadDone = true;
+        state_->animMode = AnimProgress;
+        state_->installPermille = 575;
+        const std::uint32_t dark = PixelOf(40, 40, 90);
+        FramePixels frame(622, 405, dark);
+        std::atomic<bool> stop{false};
+        ASSERT_TRUE(animation_->Exchange().Put(frame, stop));
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(10, 10), dark);
+
+        auto expected = testing::FilledPicture(622, 405, dark);
+        {
+            DrawContext dc(*expected);
+            PixelRect area{261, 325, 361, 385};
+            dc.DrawText(L"57%", area, DT_SINGLELINE | DT_CENTER | DT_VCENTER, page_->PercentFont(),
+                        RGB(255, 255, 255));
+        }
+        int differing = 0;
+        for (int y = 325; y < 385; ++y) {
+            for (int x = 261; x < 361; ++x) {
+                differing += window.PixelAt(x, y) != expected->Pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(testing::InkBounds(*expected, dark).IsEmpty(), true);
+
+        // No new frame: the window keeps its picture; the slot was freed for the next one.
+        window.PaintOnWindow([](DrawContext& dc) { dc.FillSolid({0, 0, 5, 5}, 0); });
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(1, 1), 0u);
+        frame.Fill(PixelOf(1, 2, 3));
+        ASSERT_TRUE(animation_->Exchange().Put(frame, stop));
+        state_->animMode = AnimWaiting;
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(311, 355), PixelOf(1, 2, 3)) << "no percentage while waiting";
+    });
+}
+
+// Where the text of a control would reach if nothing cut it: the text drawn into a rectangle
+// stretched away from its alignment, on white.
+PixelRect UnclippedInk(const std::wstring& text, const PixelRect& box, unsigned format,
+                       const TextFont* font) {
+    constexpr int kRoom = 400;
+    PixelRect stretched = box;
+    if ((format & DT_WORDBREAK) != 0 && (format & DT_SINGLELINE) == 0) {
+        stretched.bottom += kRoom;
+    } else if ((format & DT_CENTER) != 0) {
+        stretched.left -= kRoom;
+        stretched.right += kRoom;
+    } else if ((format & DT_RIGHT) != 0) {
+        stretched.left -= kRoom;
+    } else {
+        stretched.right += kRoom;
+    }
+    auto picture = testing::FilledPicture(622 + 2 * kRoom, 580 + kRoom, kWhite);
+    {
+        DrawContext dc(*picture);
+        PixelRect shifted{stretched.left + kRoom, stretched.top, stretched.right + kRoom,
+                          stretched.bottom};
+        dc.DrawText(text, shifted, format, font, RGB(0, 0, 0));
+    }
+    PixelRect ink = testing::InkBounds(*picture, kWhite);
+    if (!ink.IsEmpty()) {
+        ink.left -= kRoom;
+        ink.right -= kRoom;
+    }
+    return ink;
+}
+
+bool Inside(const PixelRect& ink, const PixelRect& box) {
+    return ink.left >= box.left && ink.right <= box.right && ink.top >= box.top &&
+           ink.bottom <= box.bottom;
+}
+
+bool Overlap(const PixelRect& a, const PixelRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+std::wstring Replaced(std::wstring text, const std::wstring& word, const std::wstring& by) {
+    const std::size_t at = text.find(word);
+    if (at != std::wstring::npos) {
+        text.replace(at, word.size(), by);
+    }
+    return text;
+}
+
+// Every text of the first page, the options area and the download view's status line, in every
+// language, fits the box it is drawn in without being cut, and no two texts of the page share
+// pixels.
+TEST_F(SetupPageTest, EveryTextFitsItsBoxInEveryLanguage) {
+    for (const Language& language : kLanguages) {
+        Run(language.id, [&](HeadlessWindowHost&) {
+            struct Text {
+                const char* control;
+                std::wstring text;
+                PixelRect box;
+                unsigned format;
+                const TextFont* font;
+            };
+            const auto partOf = [](const CommonCtrl* control, int x, int y, int w, int h) {
+                const CommonRect rect = control->GetRect();
+                return PixelRect{rect.left + x, rect.top + y, rect.left + x + w, rect.top + y + h};
+            };
+            const unsigned line = DT_SINGLELINE | DT_VCENTER;
+            // A check box's text is laid out in its text rectangle and must stay inside the
+            // control, clear of the box picture.
+            const std::vector<Text> pageTexts = {
+                {"main button", page_->btnInstall->GetText(),
+                 page_->btnInstall->GetRect().ToPixelRect(), line | DT_CENTER, page_->ButtonFont()},
+                {"countdown", Replaced(GetLangText(TXT_AUTO_START), L"XXX", L"30 "),
+                 page_->lblCountdown->GetRect().ToPixelRect(), DT_CENTER | DT_BOTTOM | DT_WORDBREAK,
+                 page_->CountdownFont()},
+                {"custom", page_->chkCustom->GetText(), partOf(page_->chkCustom, 0, 0, 119, 26),
+                 line | DT_RIGHT, page_->OptionFont()},
+                {"version",
+                 Replaced(L"1.1.0.7 official (13/07/2021)", L"official", GetLangText(TXT_OFFICIAL)),
+                 page_->lblVersion->GetRect().ToPixelRect(), line, page_->VersionFont()},
+                {"accept", page_->chkAccept->GetText(),
+                 partOf(page_->chkAccept, 20, 0, GetLangWidth(0) - 25, 20), line,
+                 page_->OptionFont()},
+                {"licence", page_->lnkLicense->GetText(),
+                 page_->lnkLicense->GetRect().ToPixelRect(), line, page_->OptionFont()},
+                {"desktop", page_->chkDesktop->GetText(), partOf(page_->chkDesktop, 20, 0, 342, 20),
+                 line, page_->OptionFont()},
+            };
+            const std::map<std::string, PixelRect> controlOf = {
+                {"custom", page_->chkCustom->GetRect().ToPixelRect()},
+                {"accept", page_->chkAccept->GetRect().ToPixelRect()},
+                {"desktop", page_->chkDesktop->GetRect().ToPixelRect()},
+            };
+            const std::vector<Text> statusTexts = {
+                {"gathering",
+                 GetLangText(TXT_GATHERING_INFO),
+                 {40, 358, 582, 378},
+                 line | DT_CENTER,
+                 page_->MessageFont()},
+                {"checking",
+                 GetLangText(TXT_CHECKING_DATA),
+                 {40, 358, 582, 378},
+                 line | DT_CENTER,
+                 page_->MessageFont()},
+                {"downloading",
+                 GetLangText(TXT_DOWNLOADING_SETUP),
+                 {161, 358, 461, 378},
+                 line | DT_CENTER,
+                 page_->MessageFont()},
+            };
+            std::vector<PixelRect> pageInks = {partOf(page_->chkCustom, 121, 9, 14, 8),
+                                               partOf(page_->chkAccept, 0, 3, 14, 14),
+                                               partOf(page_->chkDesktop, 0, 3, 14, 14)};
+            for (const std::vector<Text>* texts : {&pageTexts, &statusTexts}) {
+                for (const Text& text : *texts) {
+                    const PixelRect ink = UnclippedInk(text.text, text.box, text.format, text.font);
+                    const auto control = controlOf.find(text.control);
+                    const PixelRect& box = control != controlOf.end() ? control->second : text.box;
+                    EXPECT_FALSE(ink.IsEmpty()) << language.name << ": " << text.control;
+                    EXPECT_TRUE(Inside(ink, box))
+                        << language.name << ": the " << text.control << " text reaches ("
+                        << ink.left << "," << ink.top << ")-(" << ink.right << "," << ink.bottom
+                        << ") beyond (" << box.left << "," << box.top << ")-(" << box.right << ","
+                        << box.bottom << ")";
+                    if (texts == &pageTexts) {
+                        for (const PixelRect& other : pageInks) {
+                            EXPECT_FALSE(Overlap(ink, other))
+                                << language.name << ": " << text.control;
+                        }
+                        pageInks.push_back(ink);
+                    }
+                }
+            }
+        });
+    }
+}
+
+}  // namespace
+}  // namespace norvik
