@@ -79,7 +79,7 @@ bool IsRealFolderIn(int folder, const std::string& name) {
 // The names in a folder, read through a descriptor of its own.
 std::vector<std::string> NamesIn(int folder) {
     std::vector<std::string> names;
-    DIR* listing = fdopendir(dup(folder));
+    DIR* listing = fdopendir(fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (listing == nullptr) {
         return names;
     }
