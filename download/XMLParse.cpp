@@ -3,10 +3,9 @@
 #include <boost/property_tree/xml_parser.hpp>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "platform/FileAccess.h"
 #include "platform/TextCodec.h"
 
 namespace norvik {
@@ -17,6 +16,8 @@ using boost::property_tree::ptree;
 constexpr char kAttributes[] = "<xmlattr>";
 constexpr char kListItem[] = "item";
 constexpr char kListItemKey[] = "<xmlattr>.key";
+// A manifest lists one digest per MiB; a file this large is no manifest.
+constexpr std::size_t kMaxXmlFileBytes = 16 * 1024 * 1024;
 
 // "a.b.c" -> "a.b.<xmlattr>.c": the last component names an attribute.
 std::string AttributePath(const std::string& path) {
@@ -408,13 +409,9 @@ int XMLParse::LoadFromString(const char* data, std::size_t length) {
 
 int XMLParse::LoadFromFile(const std::wstring& path) {
     try {
-        std::ifstream file(ToNarrow(path), std::ios::binary);
-        if (!file) {
-            return 0;
-        }
-        const std::string content((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-        if (file.bad() || !LoadFromString(content.c_str(), content.size())) {
+        std::string content;
+        if (!ReadSmallFile(ToNarrow(path), kMaxXmlFileBytes, content) ||
+            !LoadFromString(content.c_str(), content.size())) {
             return 0;
         }
         filePath_ = path;
