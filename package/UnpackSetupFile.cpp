@@ -197,8 +197,8 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
     ReadFileRegion(setupFd, headerOffset, kSetupFileHeaderSize, &header);
 
     if (programPath == nullptr && !IsPlainFolderName(ToWide(HeaderText(header.folderName)))) {
-        Fail(progress, UnpackError::SetupFileError);
-        LogLine("Folder name error %d  name - %s.\n", static_cast<int>(UnpackError::SetupFileError),
+        Fail(progress, UnpackError::OffsetError);
+        LogLine("Folder name error %d  name - %s.\n", static_cast<int>(UnpackError::OffsetError),
                 PrintableName(HeaderText(header.folderName)).c_str());
         return E_FAIL;
     }

@@ -29,7 +29,7 @@ enum class UnpackError : std::int32_t {
 // Run as root, it reads only a setup file that OpenSetupFile accepts (EACCES otherwise) and
 // extracts only into a folder that root alone controls (DirWriteError otherwise); a header
 // folder name that is not one plain folder name ("/", "..", control characters) is refused as
-// SetupFileError before anything is made.
+// OffsetError, a header that cannot be used, before anything is made.
 HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback progress,
                         const wchar_t* programPath, bool removeTempFolder, bool writeUninstaller);
 

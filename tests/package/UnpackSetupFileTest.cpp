@@ -343,11 +343,11 @@ TEST_F(UnpackSetupFileTest, HeaderFolderNamesThatLeaveProgramFilesAreRefused) {
         progress_ = ProgressRecorder();
 
         EXPECT_EQ(Unpack(package_, nullptr), E_FAIL);
-        EXPECT_EQ(GetUnpackError(), 10001);
-        EXPECT_EQ(GetUnpackErrorName(), "SetupFileError");
+        EXPECT_EQ(GetUnpackError(), 10006);
+        EXPECT_EQ(GetUnpackErrorName(), "OffsetError");
         EXPECT_EQ(progress_.Events(), (std::vector<Event>{{kProgressUnpackStarted, 0, 0},
                                                           {kProgressUnpackFailed, 10001, 0}}));
-        EXPECT_TRUE(log_.Has("Folder name error 10001  name - " + c.logged + ".\n"));
+        EXPECT_TRUE(log_.Has("Folder name error 10006  name - " + c.logged + ".\n"));
         EXPECT_TRUE(FolderNames(programFiles).empty());
         EXPECT_FALSE(PathExists(user_.SystemRootFolder() + "/escape"));
         EXPECT_FALSE(PathExists(folder_ / "escape"));
