@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -189,11 +190,14 @@ TEST_F(SetupWindowTest, OpensCentredOnTheFirstPageWithTheProposedFolder) {
                  "key(cfg_flag).\n"));
     EXPECT_EQ(window_.OptionFlags(), -1);
     EXPECT_TRUE(window_.Page()->chkDesktop->IsChecked());
+    // The start report goes out on a thread of its own, so a quick close may overtake it.
     const std::vector<testing::CapturedRequest> reports = service.WaitForRequests(2, 10s);
-    ASSERT_EQ(reports.size(), 2u) << "the start report, then the final one";
-    EXPECT_NE(testing::FindPart(testing::MultipartParts(reports[0]), "json_data")
-                  .content.find("\"install_status\":\"start\""),
-              std::string::npos);
+    ASSERT_EQ(reports.size(), 2u) << "the start report and the final one";
+    const auto isStart = [](const testing::CapturedRequest& request) {
+        return testing::FindPart(testing::MultipartParts(request), "json_data")
+                   .content.find("\"install_status\":\"start\"") != std::string::npos;
+    };
+    EXPECT_EQ(std::count_if(reports.begin(), reports.end(), isStart), 1);
     EXPECT_EQ(FinalReport(service).value("install_status", ""), "cancel");
 }
 
