@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace norvik {
+
+// How the main executable's install run ended.
+struct InstallRunOutcome {
+    int exitCode = 0;     // 0 when it was not taken (the program was ended)
+    int waitCount = 100;  // 100 when no wait was needed, -2 after the longest one
+};
+
+// Starts the main executable with its install arguments (split on blanks, no shell, with the
+// setup's own rights) and waits, 100 ms at a time and 102 times at most (about 10 s), while
+// productRunning answers true; then takes its exit code, or ends it when it still runs. False
+// when it could not be started.
+bool RunMainExecutableForInstall(const std::wstring& program, const std::string& arguments,
+                                 const std::function<bool()>& productRunning,
+                                 InstallRunOutcome& outcome);
+
+}  // namespace norvik
