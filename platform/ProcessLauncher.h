@@ -20,8 +20,8 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
                    const std::string& workingFolder, bool asDesktopUser);
 
 // Starts the program as StartProgram does, in the root folder (which every user may enter), and
-// waits for it to end, at most limit; a program still running then is ended at once. Its exit code, or -1 when it did
-// not start or did not end by itself.
+// waits for it to end, at most limit; a program still running then is ended at once. Its exit code,
+// or -1 when it did not start or did not end by itself.
 int RunProgramToEnd(const std::string& program, const std::vector<std::string>& arguments,
                     bool asDesktopUser, std::chrono::milliseconds limit);
 

@@ -80,7 +80,7 @@ TEST(DesktopEntryTest, TextsWithoutAnEscapeAreRefused) {
     entry.target = "/opt/x.exe";
     EXPECT_TRUE(CanWriteDesktopEntry(entry));
     for (const std::string& bad : {std::string("/opt/a\x01z.exe"), std::string("/opt/\x7f.exe"),
-                                  std::string("/opt/\xff\xfe.exe"), std::string()}) {
+                                   std::string("/opt/\xff\xfe.exe"), std::string()}) {
         entry.target = bad;
         EXPECT_FALSE(CanWriteDesktopEntry(entry)) << bad;
     }

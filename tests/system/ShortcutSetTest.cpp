@@ -155,10 +155,10 @@ TEST_F(ShortcutSetTest, RootThroughSudoLeavesTheUsersEntriesToTheUser) {
     const std::string applications = user.Home() + "/.local/share/applications";
     const std::string menu = applications + "/Norvik Zentaro Downloader";
     for (const std::string& path : {user.Home() + "/.local", user.Home() + "/.local/share",
-                                   applications, menu, menu + "/Norvik Zentaro Downloader.desktop",
-                                   menu + "/Uninstall Norvik Zentaro Downloader.desktop",
-                                   menu + "/Norvik Zentaro Downloader Online.desktop",
-                                   user.Home() + "/Desktop/Norvik Zentaro Downloader.desktop"}) {
+                                    applications, menu, menu + "/Norvik Zentaro Downloader.desktop",
+                                    menu + "/Uninstall Norvik Zentaro Downloader.desktop",
+                                    menu + "/Norvik Zentaro Downloader Online.desktop",
+                                    user.Home() + "/Desktop/Norvik Zentaro Downloader.desktop"}) {
         EXPECT_EQ(testing::OwnerOf(path), static_cast<long>(account.Uid())) << path;
     }
     const std::string common =
