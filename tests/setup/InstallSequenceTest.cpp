@@ -178,7 +178,8 @@ class InstallTest : public ::testing::Test {
         testing::WriteTextFile(shared_ + "/runs", "");
         chmod((shared_ + "/runs").c_str(), 0666);  // the launched product runs as the user
         testing::WriteTextFile(
-            opener_, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/opened\"\n");
+            opener_,
+            "#!/bin/sh\nprintf '%s|%s\\n' \"$(id -u)\" \"$@\" >> \"$(dirname \"$0\")/opened\"\n");
         chmod(opener_.c_str(), 0755);
         SetWebOpenerProgram(opener_);
         ASSERT_TRUE(service_.Start()) << service_.Error();
@@ -341,6 +342,7 @@ class InstallTest : public ::testing::Test {
         }
         return runs;
     }
+    // The addresses the web opener was given: "uid|address" each.
     std::string Opened() const {
         const std::string opened = shared_ + "/opened";
         return testing::PathExists(opened) ? testing::ReadTextFile(opened) : std::string();
@@ -448,8 +450,10 @@ TEST_F(InstallTest, InstallsFromTheMirrorsAndLaunchesTheProductAsTheDesktopUser)
     EXPECT_EQ(installId.size(), 32u);
     EXPECT_EQ(runs[1], desktopUser.UidText() + "|--installmode");
 
-    EXPECT_EQ(Opened(), AppendClientIds(std::string(kWebsiteUrl) + "/?install=downloader&source=" +
-                                        setup.SourceTag() + "&status=install_complete&v=1.2.0.0") +
+    EXPECT_EQ(Opened(), desktopUser.UidText() + "|" +
+                            AppendClientIds(std::string(kWebsiteUrl) +
+                                            "/?install=downloader&source=" + setup.SourceTag() +
+                                            "&status=install_complete&v=1.2.0.0") +
                             "\n");
     const std::vector<testing::CapturedRequest> reports = service_.WaitForRequests(2, 10s);
     ASSERT_EQ(reports.size(), 2u);
