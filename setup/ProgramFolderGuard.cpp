@@ -13,6 +13,7 @@
 
 #include "package/SetupFileHeader.h"
 #include "platform/DesktopUser.h"
+#include "platform/PathWalk.h"
 #include "platform/TextCodec.h"
 #include "system/DirectoryTree.h"
 #include "system/InstallLog.h"
@@ -111,7 +112,9 @@ bool IsOwnProgramFolder(const std::string& folder, const std::string& productFol
         return false;
     }
     const std::string resolved = ResolvedPath(folder);
-    return !resolved.empty() && !HoldsAHome(resolved) &&
+    // Run as root, a folder that others can change is one the unpack refuses: emptying it would
+    // only lose the old install.
+    return !resolved.empty() && !HoldsAHome(resolved) && IsRootControlledFolder(resolved, false) &&
            IsRegularFileHere(folder + "/" + kUninstallerName) &&
            HoldsProductHeaderCopy(folder, productFolderName);
 }

@@ -256,6 +256,14 @@ TEST_F(ProgramFolderGuardTest, OnlyTheProductsOwnFolderIsEmptied) {
         EXPECT_TRUE(log_.Has("Keep program folder, not the product's own.(" + folder + ")"))
             << c.name;
     }
+    if (geteuid() == 0) {
+        const std::string writable = folder_ / "open/Norvik Zentaro Downloader";
+        MakeInstall(writable);
+        chmod((folder_ / "open").c_str(), 0777);
+        EXPECT_FALSE(IsOwnProgramFolder(writable, kProduct)) << "others can change it";
+        EXPECT_FALSE(EmptyOwnProgramFolder(ToWide(writable), kProduct));
+        EXPECT_TRUE(testing::PathExists(writable + "/uninstall.exe"));
+    }
     EXPECT_FALSE(IsOwnProgramFolder("/", kProduct));
     EXPECT_FALSE(IsOwnProgramFolder(own + "-missing", kProduct));
 }
