@@ -114,8 +114,10 @@ int C7ZExtractor::Extract(const ArchiveWriter& writeArchive, const char* outputF
 
 bool C7ZExtractor::RunEngine(const std::string& archivePath, const char* outputFolder,
                              const char* password) {
+    // "-aoa": files already there are replaced without a question, as an archive library
+    // replaces them; asked on the closed standard input, 7-Zip would give up half-way.
     std::vector<std::string> arguments{OwnProgramName(), "x", archivePath,
-                                       std::string("-o") + outputFolder};
+                                       std::string("-o") + outputFolder, "-aoa"};
     if (password != nullptr && password[0] != '\0') {
         arguments.push_back(std::string("-p") + password);
     }

@@ -68,6 +68,18 @@ class GtkWindowSystem final : public IWindowSystem {
         return picked && !chosen.empty();
     }
 
+    void ShowMessageBox(IWindowHost* owner, const std::wstring& text,
+                        const std::wstring& caption) override {
+        auto* host = dynamic_cast<GtkWindowHost*>(owner);
+        GtkWidget* box = gtk_message_dialog_new(
+            host != nullptr ? host->Window() : nullptr,
+            static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+            GTK_MESSAGE_OTHER, GTK_BUTTONS_OK, "%s", ToNarrow(text).c_str());
+        gtk_window_set_title(GTK_WINDOW(box), ToNarrow(caption).c_str());
+        gtk_dialog_run(GTK_DIALOG(box));
+        gtk_widget_destroy(box);
+    }
+
   private:
     const std::thread::id uiThread_;
 };

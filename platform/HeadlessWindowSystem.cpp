@@ -79,6 +79,17 @@ bool HeadlessWindowSystem::ChooseFolder(const std::wstring& prompt, const std::w
     return folderChoice_ && folderChoice_(prompt, startFolder, chosen);
 }
 
+void HeadlessWindowSystem::ShowMessageBox(IWindowHost* owner, const std::wstring& text,
+                                          const std::wstring& caption) {
+    std::lock_guard<std::mutex> lock(messageBoxLock_);
+    messageBoxes_.push_back({text, caption, owner != nullptr});
+}
+
+std::vector<HeadlessWindowSystem::ShownMessageBox> HeadlessWindowSystem::MessageBoxes() const {
+    std::lock_guard<std::mutex> lock(messageBoxLock_);
+    return messageBoxes_;
+}
+
 void HeadlessWindowSystem::WindowShown(HeadlessWindowHost& window) {
     const int serial = window.Serial();
     PostToUiThread([this, serial] {

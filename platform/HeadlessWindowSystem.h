@@ -50,6 +50,14 @@ class HeadlessWindowSystem final : public IWindowSystem {
     using FolderChoice = std::function<bool(const std::wstring& prompt,
                                             const std::wstring& startFolder, std::wstring& chosen)>;
     void SetFolderChoice(FolderChoice choice) { folderChoice_ = std::move(choice); }
+    // One plain message box as it was shown; each is dismissed at once.
+    struct ShownMessageBox {
+        std::wstring text;
+        std::wstring caption;
+        bool owned = false;
+    };
+    // Every plain message box shown so far, oldest first; any thread.
+    std::vector<ShownMessageBox> MessageBoxes() const;
 
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }
@@ -64,6 +72,8 @@ class HeadlessWindowSystem final : public IWindowSystem {
     std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner) override;
     bool ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,
                       std::wstring& chosen) override;
+    void ShowMessageBox(IWindowHost* owner, const std::wstring& text,
+                        const std::wstring& caption) override;
 
   private:
     friend class HeadlessWindowHost;
@@ -81,6 +91,8 @@ class HeadlessWindowSystem final : public IWindowSystem {
     bool composited_ = false;
     std::vector<std::shared_ptr<LayeredWindowRecord>> layeredWindows_;
     FolderChoice folderChoice_;
+    mutable std::mutex messageBoxLock_;
+    std::vector<ShownMessageBox> messageBoxes_;
     int lastSerial_ = 0;
     std::chrono::milliseconds idleLimit_{30000};
     std::function<void(HeadlessWindowHost&)> shownHook_;

@@ -49,6 +49,10 @@ class IWindowSystem {
     // with the picked folder's path in chosen; false when the user cancelled. UI thread only.
     virtual bool ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,
                               std::wstring& chosen) = 0;
+    // The system's plain message box: text, caption and one OK button over owner (null for
+    // none); returns once the user has dismissed it. UI thread only.
+    virtual void ShowMessageBox(IWindowHost* owner, const std::wstring& text,
+                                const std::wstring& caption) = 0;
 };
 
 // The process's window system: the one installed, else the GTK one made on first use on the

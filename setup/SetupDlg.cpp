@@ -394,8 +394,10 @@ void SetupDlg::StartInstallThread() {
 }
 
 void SetupDlg::DoInstall() {
-    if (installSequence_) {
-        installSequence_(*this);
+    if (installPlay_) {
+        installPlay_(*this);
+    } else {
+        installer_.DoInstall();
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "download/IDownloader.h"
 #include "package/SetupFileHeader.h"
+#include "setup/InstallSequence.h"
 #include "telemetry/InstallStatistics.h"
 #include "ui/CWndShadow.h"
 #include "ui/CommonDlg.h"
@@ -43,8 +44,8 @@ SetupProbes MachineProbes();
 // controls (each guarded by its own lock) and the window's frame hand-over.
 class SetupDlg : public CommonDlg {
   public:
-    // One install attempt on the install thread (download, unpack, registration).
-    using InstallSequence = std::function<void(SetupDlg& window)>;
+    // Plays an install attempt in place of the real one (tests of the window's own rules).
+    using InstallPlay = std::function<void(SetupDlg& window)>;
     // Makes the run's statistics record from its creation values; null for none.
     using StatisticsMaker =
         std::function<std::unique_ptr<InstallStatistics>(const StatisticsCreation& creation)>;
@@ -81,14 +82,14 @@ class SetupDlg : public CommonDlg {
     void OnBtnBrower();
     // Shows the controls of a layout variant (0 … 3); any thread.
     void UpdateCtrlStatus(int variant);
-    // Runs the install sequence; on the install thread.
+    // Runs one install attempt (download, then unpack and registration); on the install thread.
     void DoInstall();
 
     // Lets the drop shadow follow one message of the window (the main dialog procedure).
     void FollowShadow(IWindowHost* window, unsigned message, WPARAM wParam, LPARAM lParam);
 
     // Set before the window opens.
-    void SetInstallSequence(InstallSequence sequence) { installSequence_ = std::move(sequence); }
+    void SetInstallPlay(InstallPlay play) { installPlay_ = std::move(play); }
     void SetProbes(SetupProbes probes) { probes_ = std::move(probes); }
     void SetInfoView(InfoViewDlg* infoView) { infoView_ = infoView; }
     // The record posts to this build's statistics service unless a maker says otherwise.
@@ -101,6 +102,10 @@ class SetupDlg : public CommonDlg {
     InstallStatistics* Statistics() const { return statsRecord_.get(); }
     SetupPage* Page() { return page_.get(); }
     SetupFileHeader& ProductRecord() { return productRecord_; }
+    // The install sequence, whose sources tests set before the window opens.
+    InstallSequence& Installer() { return installer_; }
+    // The "source" tag of string resource 1501, read when the window opened.
+    const std::string& SourceTag() const { return sourceTag_; }
     std::int32_t OptionFlags() const { return optionFlags_; }
     std::wstring InstallDir() const;
     void SetInstallDir(const std::wstring& folder);
@@ -136,7 +141,7 @@ class SetupDlg : public CommonDlg {
 
     SetupWindowState state_;
     SetupProbes probes_;
-    InstallSequence installSequence_;
+    InstallPlay installPlay_;
     InfoViewDlg* infoView_ = nullptr;
     StatisticsMaker statisticsMaker_;
     std::unique_ptr<InstallStatistics> statsRecord_;
@@ -154,6 +159,8 @@ class SetupDlg : public CommonDlg {
     std::atomic<std::int32_t> optionFlags_{-1};
     mutable std::mutex textsLock_;  // guards installDir_
     std::wstring installDir_;
+    // Declared before the downloader, so it outlives it: a downloader reports to it until gone.
+    InstallSequence installer_{*this};
     std::shared_ptr<IDownloader> downloader_;  // atomic access only
     std::string whatsNewUrl_;
     std::string sourceTag_;

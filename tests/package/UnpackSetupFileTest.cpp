@@ -123,6 +123,23 @@ TEST_F(UnpackSetupFileTest, WithoutUninstallerWritesNeitherFileAndCanKeepTheArch
                            kArchiveFileName));
 }
 
+// A reinstall extracts over the files of the last one: each is replaced without a question on
+// the setup's closed standard input, read-only ones included, and files of its own stay.
+TEST_F(UnpackSetupFileTest, ExtractsOverAnEarlierInstallReplacingItsFiles) {
+    MakeProductFolder(program_);
+    WriteTextFile(program_ + "/readme.txt", "an older readme, longer than the new one\n");
+    chmod((program_ + "/data/lang/de.ini").c_str(), 0444);
+    WriteTextFile(program_ + "/user-notes.txt", "kept\n");
+    WriteTextFile(product_ + "/readme.txt", "new\n");
+    WriteTextFile(product_ + "/data/lang/de.ini", "[texts]\nstart=Los\n");
+    MakePackage(product_, kUninstaller, package_);
+
+    ASSERT_EQ(Unpack(package_, &program_), S_OK) << "7-Zip must not stop at a question";
+    EXPECT_TRUE(SameFiles(product_, program_));
+    EXPECT_EQ(testing::ReadTextFile(program_ + "/user-notes.txt"), "kept\n");
+    EXPECT_TRUE(progress_.ValuesOf(kProgressExtractError).empty());
+}
+
 TEST_F(UnpackSetupFileTest, HeaderMayEndExactlyAtTheEndOfTheFile) {
     struct Case {
         std::int32_t delta;

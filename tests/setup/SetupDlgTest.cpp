@@ -105,7 +105,7 @@ class SetupWindowTest : public ::testing::Test {
 
     // An install sequence that counts its runs and then plays script.
     void PlayInstall(SetupDlg& setup, std::function<void(SetupDlg&)> script) {
-        setup.SetInstallSequence([this, script](SetupDlg& window) {
+        setup.SetInstallPlay([this, script](SetupDlg& window) {
             ++installRuns_;
             if (script) {
                 script(window);
