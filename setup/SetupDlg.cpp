@@ -15,6 +15,7 @@
 #include "setup/ClientIds.h"
 #include "setup/FolderChoice.h"
 #include "setup/ProductVersionText.h"
+#include "system/DebugSettings.h"
 #include "system/DesktopLaunch.h"
 #include "system/DirectoryTree.h"
 #include "system/DocumentsPath.h"
@@ -59,6 +60,13 @@ std::wstring ReplaceAll(std::wstring text, const std::wstring& word,
         text.replace(at, word.size(), replacement);
     }
     return text;
+}
+
+// Test machines may shorten the countdown through the debug settings ("setup_test_countdown",
+// 1 to 30 seconds); any other value keeps the full 30.
+int CountdownStart() {
+    const int seconds = ReadDebugSetting("setup_test_countdown");
+    return seconds >= 1 && seconds <= kCountdownStart ? seconds : kCountdownStart;
 }
 
 }  // namespace
@@ -149,6 +157,7 @@ int SetupDlg::OnInitDialog(IWindowHost* window) {
 
     StartThreads();
     MakeStatisticsRecord();
+    countdown_ = CountdownStart();
     window->SetTimer(kCountdownTimer, kCountdownPeriodMs);
     state_.workPhase = PhaseIdle;
     return 1;
