@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times the downloader against aria2c on five loopback mirrors serving a 140 MiB file, first at
-# loopback speed, then with each mirror held to 20 MB/s; each tool runs ROUNDS times, alternating.
-# The last line reads
+# loopback speed, then with one mirror trickling at 8 KiB/s per connection, then with each mirror
+# held to 20 MB/s; each tool runs ROUNDS times, alternating. The slow scenario ends with
+#   download-slow: ours=<s> aria2c=<s> ratio=<ours/aria2c>
+# and the last line reads
 #   download: ours=<s> aria2c=<s> ratio=<ours/aria2c> share=<% of the mirrors' rate> peak_mb=<MB>
 # Usage: bench/download.sh [rounds]   (default 5; needs root for the mirrors' ports 80 and 443;
 # mirrors on NORVIK_FARM_SUBNET, 127.0.0 by default; NORVIK_BENCH_SCHEME=http for plain HTTP)

@@ -4,8 +4,9 @@
 Makes a 140 MiB setup file and its download manifest, serves it from five mirror-farm mirrors
 and runs norvik_download_bench and aria2c (a Metalink v4 file with the same URLs and the same
 1 MiB MD5 pieces) alternately, each checked byte for byte afterwards. First at loopback speed
-(stock nginx mirrors), then with every mirror held to 20 MB/s in total over its connections; the
-last line is the rate-limited result.
+(stock nginx mirrors), then with one of the five trickling at 8 KiB/s per connection, then with
+every mirror held to 20 MB/s in total over its connections; the last line is the rate-limited
+result.
 """
 
 import argparse
@@ -27,6 +28,7 @@ FARM = os.path.join(ROOT, "tools", "mirror-farm", "farm.py")
 FILE_SIZE = 140 * 1024 * 1024
 MIRRORS = 5
 MIRROR_RATE = 20_000_000  # bytes per second, per mirror
+SLOW_CONNECTION_RATE = 8 * 1024  # bytes per second, per connection of the slow mirror
 FILE_NAME = "NorvikSetup.exe"
 
 
@@ -63,14 +65,24 @@ def write_metalink(manifest_path, urls, path):
 """)
 
 
+def good_mirrors(addresses):
+    return [{"address": a, "kind": "good"} for a in addresses]
+
+
+def one_slow_mirror(addresses):
+    """The first mirror trickles; the others are stock."""
+    slow = {"address": addresses[0], "kind": "fault", "connection_rate": SLOW_CONNECTION_RATE}
+    return [slow] + good_mirrors(addresses[1:])
+
+
+def rate_limited_mirrors(addresses):
+    return [{"address": a, "kind": "fault", "rate": MIRROR_RATE} for a in addresses]
+
+
 class Farm:
-    def __init__(self, work, setup_file, addresses, ca, rate):
+    def __init__(self, work, setup_file, mirrors, ca):
         self.state = os.path.join(work, "farm")
         config = os.path.join(work, "farm.json")
-        if rate:
-            mirrors = [{"address": a, "kind": "fault", "rate": rate} for a in addresses]
-        else:
-            mirrors = [{"address": a, "kind": "good"} for a in addresses]
         with open(config, "w", encoding="utf-8") as config_file:
             json.dump({"file": setup_file, "mirrors": mirrors}, config_file)
         run([sys.executable, FARM, "start", "--state", self.state, "--config", config,
@@ -109,8 +121,8 @@ def time_aria2c(metalink, folder, ca, setup_file):
     return wall
 
 
-def measure(label, arguments, work, setup_file, addresses, rate):
-    farm = Farm(work, setup_file, addresses, arguments.ca, rate)
+def measure(label, arguments, work, setup_file, mirrors):
+    farm = Farm(work, setup_file, mirrors, arguments.ca)
     try:
         ours, aria2c, checks, peaks = [], [], [], []
         for round_number in range(arguments.rounds):
@@ -154,14 +166,22 @@ def main():
         print(f"file: {FILE_SIZE} bytes from {MIRRORS} {arguments.scheme} mirrors; "
               f"load: {os.getloadavg()[0]:.2f}", flush=True)
 
-        ours, aria2c, check, peak = measure("loopback", arguments, work, setup_file, addresses,
-                                            None)
+        ours, aria2c, check, peak = measure("loopback", arguments, work, setup_file,
+                                            good_mirrors(addresses))
         print(f"loopback speed: ours={ours:.3f} aria2c={aria2c:.3f} ratio={ours / aria2c:.2f} "
               f"throughput={FILE_SIZE / ours / 1e6:.0f} MB/s mirror_check_ms={check:.0f} "
               f"peak_mb={peak:.0f}", flush=True)
 
-        ours, aria2c, check, peak = measure("20 MB/s", arguments, work, setup_file, addresses,
-                                            MIRROR_RATE)
+        slow_ours, slow_aria2c, check, peak = measure("one slow mirror", arguments, work,
+                                                      setup_file, one_slow_mirror(addresses))
+        print(f"one slow mirror: ours={slow_ours:.3f} against {ours:.3f} without it "
+              f"(x{slow_ours / ours:.2f}) mirror_check_ms={check:.0f} peak_mb={peak:.0f}; "
+              f"load: {os.getloadavg()[0]:.2f}", flush=True)
+        print(f"download-slow: ours={slow_ours:.3f} aria2c={slow_aria2c:.3f} "
+              f"ratio={slow_ours / slow_aria2c:.2f}", flush=True)
+
+        ours, aria2c, check, peak = measure("20 MB/s", arguments, work, setup_file,
+                                            rate_limited_mirrors(addresses))
         share = FILE_SIZE / ours / (MIRRORS * MIRROR_RATE) * 100
         print(f"rate-limited: ideal={FILE_SIZE / (MIRRORS * MIRROR_RATE):.3f} "
               f"mirror_check_ms={check:.0f}; load: {os.getloadavg()[0]:.2f}")

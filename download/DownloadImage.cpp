@@ -70,10 +70,13 @@ void DownloadImage::Write(std::uint32_t position, const void* data, std::uint32_
 
 void DownloadImage::MarkWritten(std::size_t block, std::uint32_t from, std::uint32_t to) {
     Block& state = blocks_[block];
-    if (state.complete) {
-        return;
-    }
     auto& spans = state.written;
+    if (state.complete) {
+        // Written again (a repair): complete once more when all of it has come again, so that
+        // it is digested once then rather than after every chunk.
+        state.complete = false;
+        spans.clear();
+    }
     // Transfers write forward, so the new span usually extends the one it follows.
     auto next = std::upper_bound(spans.begin(), spans.end(), std::make_pair(from, to));
     if (next != spans.begin() && std::prev(next)->second >= from) {
@@ -132,9 +135,7 @@ std::vector<ByteRange> DownloadImage::FindBadBlocks(
     if (!Exists()) {
         return bad;
     }
-    // An empty image still has one (empty) last block.
-    const std::size_t blockCount = std::max<std::size_t>(blocks_.size(), 1);
-    const std::size_t listed = std::min(blockDigests.size(), blockCount);
+    const std::size_t listed = std::min(blockDigests.size(), BlockCount());
     for (std::size_t block = 0; block < listed; ++block) {
         if (BlockHex(block) != blockDigests[block]) {
             const auto first = static_cast<std::uint32_t>(block * kManifestBlockSize);
@@ -143,10 +144,23 @@ std::vector<ByteRange> DownloadImage::FindBadBlocks(
     }
     // Every listed block matching passes whatever the whole digest says, so it is computed only
     // when a block differs.
-    if (!bad.empty() && Md5UpperHex(Md5OfBuffer(bytes_.get(), size_)) == wholeDigest) {
+    if (!bad.empty() && HasWholeDigest(wholeDigest)) {
         bad.clear();
     }
     return bad;
+}
+
+std::size_t DownloadImage::BlockCount() const {
+    // An empty image still has one (empty) last block.
+    return std::max<std::size_t>(blocks_.size(), 1);
+}
+
+bool DownloadImage::CoveredBy(std::size_t blockDigestCount) const {
+    return blockDigestCount >= BlockCount();
+}
+
+bool DownloadImage::HasWholeDigest(const std::string& wholeDigest) const {
+    return Exists() && Md5UpperHex(Md5OfBuffer(bytes_.get(), size_)) == wholeDigest;
 }
 
 }  // namespace norvik

@@ -47,7 +47,8 @@ class DownloadImage {
     // bytes must not be written until its digest is stored.
     bool IsBeingDigested(std::uint32_t position, std::uint32_t length) const;
     // Copies length bytes to position (clipped to the image) and forgets the digests of the
-    // blocks they touch.
+    // blocks they touch; a complete block written again counts as complete (and is digested)
+    // once all of it has been written again.
     void Write(std::uint32_t position, const void* data, std::uint32_t length);
     // A complete, undigested block among those bytes [position, position + length) touch,
     // marked as being digested; none when there is no such block.
@@ -61,6 +62,10 @@ class DownloadImage {
     // in order. Digests are 32 upper-case hex digits.
     std::vector<ByteRange> FindBadBlocks(const std::string& wholeDigest,
                                          const std::vector<std::string>& blockDigests) const;
+    // Whether that many block digests cover every block of the image.
+    bool CoveredBy(std::size_t blockDigestCount) const;
+    // Whether the whole image has this digest (32 upper-case hex digits).
+    bool HasWholeDigest(const std::string& wholeDigest) const;
 
   private:
     struct Block {
@@ -71,6 +76,7 @@ class DownloadImage {
     };
 
     std::uint32_t BlockLength(std::size_t block) const;
+    std::size_t BlockCount() const;
     // Blocks that bytes [position, position + length) touch: first and one past the last.
     std::pair<std::size_t, std::size_t> BlocksTouched(std::uint32_t position,
                                                       std::uint32_t length) const;

@@ -50,7 +50,7 @@ enum DownloadNotification {
     NotifyItemEnded = 7,  // item id, the item's status
 };
 
-// Receives (kind, a, b); the result is ignored. Must only store values.
+// Receives (kind, a, b); the result is ignored. Called with no lock held (see IDownloader).
 using DownloadCallback = std::function<int(int kind, int a, int b)>;
 
 }  // namespace norvik

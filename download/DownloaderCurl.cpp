@@ -6,8 +6,10 @@
 #include <system_error>
 
 #include "download/HttpTransfer.h"
+#include "download/ManifestReader.h"
 #include "download/Md5.h"
 #include "download/XMLParse.h"
+#include "net/EasyHandle.h"
 #include "platform/FileChecks.h"
 #include "platform/TextCodec.h"
 #include "system/InstallLog.h"
@@ -58,7 +60,7 @@ HRESULT DownloaderCurl::GetDownloadInfo(DownloadInfoSnapshot& info) {
     info.targetTransferCount = targetTransferCount_;
     info.total = total_;
     info.downloaded = downloaded_;
-    info.items = items_;
+    info.items = ranges_.Items();
     return S_OK;
 }
 
@@ -72,24 +74,42 @@ std::vector<UrlCfg> DownloaderCurl::GetUsedUrls() const {
     return mirrorList_;
 }
 
-UrlCfg DownloaderCurl::GetCdnFallback() const {
-    std::lock_guard<std::mutex> lock(downloadLock_);
-    return cdnFallback_;
+void DownloaderCurl::Notify(int kind, int a, int b) {
+    pendingNotifications_.push_back({kind, a, b});
 }
 
-void DownloaderCurl::Notify(int kind, int a, int b) {
-    if (callback_) {
-        callback_(kind, a, b);
+void DownloaderCurl::DeliverNotifications() {
+    std::unique_lock<std::mutex> lock(downloadLock_);
+    if (delivering_) {
+        return;
     }
+    delivering_ = true;
+    std::vector<Notification> batch;
+    while (!pendingNotifications_.empty()) {
+        batch.swap(pendingNotifications_);
+        lock.unlock();
+        for (const Notification& notification : batch) {
+            if (callback_) {
+                callback_(notification.kind, notification.a, notification.b);
+            }
+        }
+        batch.clear();
+        lock.lock();
+    }
+    delivering_ = false;
 }
 
 void DownloaderCurl::EndWithFailure() {
-    running_ = false;
-    if (stopped_) {
-        return;  // a stopped download reports nothing
+    {
+        std::lock_guard<std::mutex> lock(downloadLock_);
+        running_ = false;
+        if (stopped_) {
+            return;  // a stopped download reports nothing
+        }
+        state_ = DownloadFailed;
+        Notify(NotifyFailed, 0, 0);
     }
-    state_ = DownloadFailed;
-    Notify(NotifyFailed, 0, 0);
+    DeliverNotifications();
 }
 
 HRESULT DownloaderCurl::LoadConfigFromMemory(const char* data, std::size_t length,
@@ -125,7 +145,7 @@ void DownloaderCurl::RunManifestWorker(const char* data, std::size_t length) {
 HRESULT DownloaderCurl::ParseConfig(const char* data, std::size_t length) {
     std::shared_ptr<IXMLParse> parser;
     HRESULT result = E_INVALIDARG;
-    if (CreateXMLParse(parser) != S_OK || !parser->LoadFromString(data, length)) {
+    if (CreateXMLParse(parser) != S_OK || ParseManifestText(data, length, *parser) != NoError) {
         errorCode_ = ConfigLoadError;
     } else {
         result = LoadConfig(parser, targetPath_);
@@ -138,7 +158,9 @@ HRESULT DownloaderCurl::ParseConfig(const char* data, std::size_t length) {
 
 HRESULT DownloaderCurl::LoadConfigFile(const std::wstring& path, const std::string& targetPath) {
     std::shared_ptr<IXMLParse> parser;
-    if (CreateXMLParse(parser) != S_OK || !parser->LoadFromFile(path)) {
+    std::string text;
+    if (CreateXMLParse(parser) != S_OK || !ReadManifestFile(path, text) ||
+        ParseManifestText(text.c_str(), text.size(), *parser) != NoError) {
         errorCode_ = ConfigLoadError;
         return E_INVALIDARG;
     }
@@ -153,62 +175,26 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
     }
     DownloadCfg manifest;
     manifest.targetPath = targetPath;
-
-    int version = 0;
-    if (!parser->GetInt(kManifestVersionKey, version)) {
-        state_ = DownloadConfigRefused;
-        errorCode_ = ConfigLoadVersionError;
-        return E_ABORT;
-    }
-    if (version > kManifestFormatVersion) {
-        state_ = DownloadConfigRefused;
-        errorCode_ = NeedUpdateDownload;
-        return E_ABORT;
-    }
-    // A negative length is no file length either.
-    if (!parser->GetInt(kManifestSizeKey, manifest.size) || manifest.size < 0) {
-        errorCode_ = ConfigLoadFileSizeError;
-        return E_ABORT;
-    }
-    int urlCount = 0;
-    if (!parser->GetInt(kManifestUrlCountKey, urlCount)) {
-        errorCode_ = ConfigLoadUrlSizeError;
-        return E_ABORT;
-    }
-    for (int i = 0; i < urlCount && i < static_cast<int>(kMaxManifestMirrors); ++i) {
-        UrlCfg& mirror = manifest.mirrors[i];
-        if (!parser->GetString(ManifestItemKey("url", i), mirror.url) ||
-            mirror.url.size() > kMaxUrlChars) {
-            errorCode_ = ConfigLoadUrlError;
-            return E_ABORT;
+    const DownloadErrorCode read = ReadManifest(*parser, manifest);
+    if (read != NoError) {
+        if (read == ConfigLoadVersionError || read == NeedUpdateDownload) {
+            state_ = DownloadConfigRefused;
         }
-        mirror.valid = true;
-    }
-    int hashCount = 0;
-    if (!parser->GetInt(kManifestHashCountKey, hashCount)) {
-        errorCode_ = ConfigLoadHashSizeError;
+        errorCode_ = read;
         return E_ABORT;
-    }
-    for (int j = 0; j < hashCount; ++j) {
-        std::string digest;
-        if (!parser->GetString(ManifestItemKey("hash", j), digest)) {
-            errorCode_ = ConfigLoadHashError;
-            return E_ABORT;
-        }
-        if (j == 0) {
-            manifest.wholeFileDigest = digest;
-        } else {
-            manifest.blockDigests.push_back(digest);
-        }
     }
 
     Md5Digest existing;
     if (IsRegularFile(targetPath) && Md5OfFile(ToWide(targetPath), existing) &&
         Md5UpperHex(existing) == manifest.wholeFileDigest) {
-        errorCode_ = NoNeedDownload;  // set first: a poller may read it once running is cleared
-        state_ = DownloadFinished;
-        Notify(NotifyFinished, 0, 1);
-        running_ = false;
+        {
+            std::lock_guard<std::mutex> lock(downloadLock_);
+            errorCode_ = NoNeedDownload;  // set first: a poller may read it once running is cleared
+            state_ = DownloadFinished;
+            Notify(NotifyFinished, 0, 1);
+            running_ = false;
+        }
+        DeliverNotifications();
         return S_OK;
     }
     return BeginDownload(manifest);
@@ -218,6 +204,12 @@ HRESULT DownloaderCurl::DownloadConfig(const std::string& manifestUrl,
                                        const std::string& targetPath) {
     const std::string manifestFilePath = targetPath + kManifestSuffix;
     if (manifestUrl.size() > kMaxManifestUrlChars || !FitsTargetPath(manifestFilePath)) {
+        return E_INVALIDARG;
+    }
+    // The manifest names the mirrors and the digests everything is checked by: it comes over
+    // HTTPS or not at all.
+    if (!IsHttpsUrl(manifestUrl)) {
+        LogLine("Download_DownloadConfig : refused, the manifest address is not https.\n");
         return E_INVALIDARG;
     }
     if (manifestWorker_.joinable()) {
@@ -261,7 +253,9 @@ std::size_t DownloaderCurl::WriteManifestBytes(char* data, std::size_t size, std
 void DownloaderCurl::RunManifestFetch() {
     LogLine("Download_BeginDownload : Download link id(%d) thread(%d).\n", manifestTransfer_.id,
             static_cast<int>(CurrentThreadNumber()));
-    manifestTransfer_.end = GetDownloadFileLenth(manifestUrl_);
+    manifestTransfer_.end =
+        MirrorProbes(pinger_, proxy_.Get(), share_.Handle(), TransferSchemes::HttpsOnly)
+            .GetDownloadFileLenth(manifestUrl_);
     for (int attempt = 0; attempt < kManifestFetchAttempts; ++attempt) {
         if (attempt > 0 && !OpenManifestFile()) {
             LogLine("Download_Thread_Download_Cfg : failed.\n");

@@ -16,6 +16,8 @@
 #include "download/IDownloader.h"
 #include "download/IPinger.h"
 #include "download/IXMLParse.h"
+#include "download/MirrorProbes.h"
+#include "download/RangeTable.h"
 #include "download/TransferShare.h"
 #include "platform/SharedText.h"
 
@@ -52,7 +54,7 @@ class DownloaderCurl : public IDownloader {
     // the state is kept. A download that had not started its transfers never starts them.
     HRESULT Stop() override;
     bool IsDownloading() const override { return running_; }
-    // Call before starting the download; the callback runs on the downloader's threads.
+    // Call before starting the download; see IDownloader for how the callback is called.
     HRESULT SetCallback(const DownloadCallback& callback) override;
     HRESULT GetDownloadInfo(DownloadInfoSnapshot& info) override;
     DownloadState GetState() const override { return state_; }
@@ -75,58 +77,20 @@ class DownloaderCurl : public IDownloader {
     // Validates the manifest into a DownloadCfg for targetPath, then begins the download, or
     // finishes at once (NoNeedDownload) when the target file already has the whole-file digest.
     HRESULT LoadConfig(const std::shared_ptr<IXMLParse>& parser, const std::string& targetPath);
-    // Probes the manifest's mirrors (ping, length, capacity), updating its entries, and builds
+    // Probes the manifest's mirrors (ping, length, capacity), updating its entries, and keeps
     // the mirror list, the checked list and the CDN fallback. S_OK when a mirror is usable.
     HRESULT CheckDownload(DownloadCfg& manifest);
-
-    // Pings the host of a mirror URL; true with the round-trip time in ms.
-    bool CheckPing(const std::string& url, std::int32_t& pingTime);
-    // The file length the mirror reports, -1 when the request failed or it reports none.
-    std::int64_t GetDownloadFileLenth(const std::string& url);
-    // Whether the mirror says it has capacity (CDN mirrors are not asked).
-    bool GetNetworkNotFull(const std::string& url);
-    // The mirror of the fastest live item whose URL is not avoidUrl (empty avoids none); sets
-    // the using-CDN flag when it is a CDN mirror. Call with the download lock held.
-    std::optional<std::string> GetBestURL(const std::string& avoidUrl);
 
     // Splits the file round-robin over the mirror list (transfers per mirror, 2 by default),
     // starts one transfer per range and the dispatch thread. E_INVALIDARG without mirrors.
     HRESULT InitDownload();
-    // Starts the item's ranged transfer on a thread of its own. Call with the download lock held.
-    virtual HRESULT BeginDownloadItem(DownloadItem& item);
-    // 1 when the image has the whole-file digest or every listed block its digest; otherwise
-    // starts a repair of every listed block that differs and returns 0. Call with the lock held.
-    int CheckHash();
-    // Fetches bytes first ... last again from the fastest mirror other than that of the item
-    // covering them (else the CDN fallback); E_INVALIDARG when there is none. Call with the lock
-    // held.
-    HRESULT RepairData(std::uint32_t first, std::uint32_t last);
 
     // Pings through this pinger instead of opening an ICMP socket per check.
     void SetPinger(std::shared_ptr<IPinger> pinger) { pinger_ = std::move(pinger); }
-    // Transfers per mirror chosen by the mirror check; 0 means the default.
-    int TransfersPerMirror() const { return transfersPerMirror_; }
-    // The CDN mirror kept for fall-backs; valid is false when there is none.
-    UrlCfg GetCdnFallback() const;
 
   protected:
-    // The item table; guarded by the download lock.
-    DownloadItemTable& ItemTable() { return items_; }
-    std::mutex& DownloadLock() { return downloadLock_; }
     // Waits for the manifest worker; a derived class calls it before its own members go.
     void JoinManifestWorker();
-    // One pass of the dispatch loop over the items present now; false when it ended the
-    // download. Call with the lock held (it is released during the 20 ms pauses).
-    bool DispatchPass(std::unique_lock<std::mutex>& lock);
-    // Puts a downloader without transfers in the middle of a download, for driving
-    // DispatchPass, CheckHash and RepairData directly. Call with the lock held.
-    void SetDownloadProgress(std::uint32_t total, std::uint32_t downloaded, int targetTransfers,
-                             const UrlCfg& cdnFallback);
-    // The memory image and the manifest's digests; guarded by the download lock.
-    DownloadImage& Image() { return image_; }
-    void SetBlockDigests(const std::string& wholeDigest, const std::vector<std::string>& blocks);
-    // Whether a digest check has started a repair; guarded by the download lock.
-    bool RepairMode() const { return repairMode_; }
 
   private:
     // A transfer thread and the sign that its work has ended.
@@ -134,8 +98,32 @@ class DownloaderCurl : public IDownloader {
         std::thread thread;
         std::future<void> ended;
     };
+    struct Notification {
+        int kind;
+        int a;
+        int b;
+    };
 
-    void RunTransfer(DownloadItem& item, void* transfer);
+    // Starts the item's ranged transfer on a thread of its own. Call with the download lock held.
+    HRESULT BeginDownloadItem(DownloadItem& item);
+    // 1 when the image has the whole-file digest, or every listed block its digest and the
+    // listed blocks cover the file; otherwise starts a repair of every listed block that differs
+    // (noting the mirror that served it bad) and returns 0. Call with the lock held.
+    int CheckHash();
+    // When no listed block differs: whether the block digests cover the whole image or the
+    // whole-file digest matches; otherwise notes a mismatch nothing can repair. Call with the
+    // lock held.
+    bool PassesWithoutBadBlocks();
+    // Fetches bytes first ... last again from the fastest mirror that has not served them bad,
+    // away from that of the item covering them (else the CDN fallback, setting the using-CDN
+    // flag); E_INVALIDARG when there is none. Call with the lock held.
+    HRESULT RepairData(std::uint32_t first, std::uint32_t last);
+
+    // A block transfer's item and the judgement of its answer, which its callbacks share.
+    struct BlockTransfer;
+    void RunTransfer(BlockTransfer& transfer, void* handle);
+    // Joins the transfer threads whose work has ended. Call with the download lock held.
+    void JoinEndedTransfers();
     // Bytes of a received chunk that the item takes, and writes them. Takes the lock.
     std::size_t ReceiveBlockData(DownloadItem& item, const char* data, std::size_t size);
     // Digests the blocks a write completed, without the lock. Call with the lock held.
@@ -147,41 +135,48 @@ class DownloaderCurl : public IDownloader {
     // Ends an item's transfer: checks, once no transfer is left, whether the download is
     // complete and verified.
     void CheckFinish(DownloadItem* item);
+    // Ends a verified download: the file closed, DownloadFinished and NotifyFinished, or
+    // DownloadExeError when the file could not be written whole. Call with the lock held.
+    void FinishDownload();
     // Closes the target file and frees the image. Call with the lock held.
     void CloseFile();
     // The dispatch thread: passes every 2 s while the download runs, then the end check that
     // reports a failed download once.
     void Dispatch();
-    bool HandOnFailedItem(std::unique_lock<std::mutex>& lock, DownloadItem& item);
-    void HandOnStalledItem(std::unique_lock<std::mutex>& lock, DownloadItem& item);
-    void SplitForFreedCapacity(const DownloadItem& finished);
-    // GetBestURL, else the CDN fallback (setting the using-CDN flag); none when neither exists.
-    // Call with the lock held.
-    std::optional<std::string> BestUrlOrCdnFallback(const std::string& avoidUrl);
+    // One pass over the items present now; false when it ended the download. Call with the
+    // lock held (it is released during the 20 ms pauses).
+    bool DispatchPass(std::unique_lock<std::mutex>& lock);
+    // The counters and the CDN fallback the dispatch rules work from. Call with the lock held.
+    DispatchProgress CurrentProgress() const;
+    // Starts the item a hand-on rule made, settling the old one after a 20 ms pause.
+    void StartHandOn(std::unique_lock<std::mutex>& lock, const HandOnResult& handOn);
+    // Sets the using-CDN flag when a range went to a CDN mirror.
+    void NoteCdnUse(bool cdn);
+    // Starts the end phase's hand-ons, if it is time for them. Call with the lock held.
+    void HandOnLaggards();
     // Running cleared with DispatchFailError, or RepairFailError after a repair.
     void FailDispatch(const DownloadItem* item);
-    // A new item copied from `from` for url, covering first ... from.end, inserted with the
-    // next id.
-    DownloadItem& InsertHandOn(const DownloadItem& from, const std::string& url,
-                               std::uint32_t first);
-    DownloadItem& InsertItem(DownloadItem item);
-    int CountRunning() const;
-    DownloadItem* FindLargestRemaining();
-    // The id of the first item whose transfer has not ended; none when every transfer has.
-    std::optional<int> FirstItemWithTransfer() const;
-    // libcurl's write and progress callbacks of a block transfer.
+    // libcurl's write, header and progress callbacks of a block transfer.
     friend struct BlockTransferCallbacks;
     void RunManifestWorker(const char* data, std::size_t length);
     void RunManifestFetch();
     bool OpenManifestFile();
     // Running cleared, DownloadFailed, NotifyFailed (0, 0); only running cleared after Stop.
     void EndWithFailure();
+    // Queues a notification for delivery once the lock is let go. Call with the lock held.
     void Notify(int kind, int a, int b);
+    // Calls the callback for every queued notification, in order, one at a time and with no
+    // lock held; while another thread is delivering, that thread delivers these too. Call
+    // without the lock.
+    void DeliverNotifications();
+    // The probes of the mirror check (CheckPing, GetDownloadFileLenth, GetNetworkNotFull), with
+    // the current proxy.
+    MirrorProbes Probes();
     static std::size_t WriteManifestBytes(char* data, std::size_t size, std::size_t count,
                                           void* target);
 
     DownloadCallback callback_;
-    DownloadItemTable items_;
+    RangeTable ranges_;
     DownloadCfg manifest_;
     std::atomic<int> transfersPerMirror_{0};
     std::vector<UrlCfg> mirrorList_;
@@ -203,14 +198,19 @@ class DownloaderCurl : public IDownloader {
     std::atomic<int> lastCurlCode_{0};
     std::vector<UrlCfg> checkedMirrors_;
     bool repairMode_ = false;
+    // A digest check failed in bytes no block digest covers.
+    bool digestMismatch_ = false;
     std::FILE* outputFile_ = nullptr;
     bool fileWriteFailed_ = false;
     DownloadImage image_;
     std::atomic<bool> stopped_{false};
+    std::vector<Notification> pendingNotifications_;
+    bool delivering_ = false;
 
     // Declared before the threads: it outlives every transfer.
     TransferShare share_;
-    // Guards the file, the image, the counters, the item table and the mirror lists.
+    // Guards the file, the image, the counters, the item table, the mirror lists and the
+    // queued notifications.
     mutable std::mutex downloadLock_;
     // Wakes the dispatcher when the download stops, and writers waiting for a block digest.
     std::condition_variable dispatchWake_;

@@ -9,9 +9,6 @@ namespace norvik {
 namespace {
 
 constexpr auto kPassInterval = std::chrono::milliseconds(2000);
-constexpr std::uint32_t kStallMs = 6000;
-constexpr double kNoStallHandlingAbove = 0.9;
-constexpr std::uint32_t kSmallestSplitRemainder = 512000;
 constexpr auto kHandOnPause = std::chrono::milliseconds(20);
 
 // The host of an "http://HOST/download/..." URL; empty for any other shape.
@@ -23,13 +20,6 @@ std::string PlainHttpHost(const std::string& url) {
     const std::size_t hostStart = scheme + 7;
     const std::size_t path = url.find("/download/", hostStart);
     return path == std::string::npos ? std::string() : url.substr(hostStart, path - hostStart);
-}
-
-// The lock is let go during the pause, as during the pass interval.
-void PauseUnlocked(std::unique_lock<std::mutex>& lock) {
-    lock.unlock();
-    std::this_thread::sleep_for(kHandOnPause);
-    lock.lock();
 }
 
 }  // namespace
@@ -60,30 +50,43 @@ void DownloaderCurl::Dispatch() {
         }
     }
     lock.unlock();
+    DeliverNotifications();
     LogLine("Download_Dispatch Endding.\n");
 }
 
 bool DownloaderCurl::DispatchPass(std::unique_lock<std::mutex>& lock) {
-    const int itemsNow = static_cast<int>(items_.size());
+    JoinEndedTransfers();
+    const int itemsNow = ranges_.Size();
     for (int id = 0; id < itemsNow && running_; ++id) {
-        DownloadItem& item = items_.at(id);
-        switch (item.status) {
-            case E_Status_Fail:
-                if (!HandOnFailedItem(lock, item)) {
+        switch (ranges_.At(id).status) {
+            case E_Status_Fail: {
+                const HandOnResult handOn = ranges_.HandOnFailed(id, CurrentProgress());
+                if (handOn.kind == HandOnResult::NoMirror) {
+                    FailDispatch(&ranges_.At(id));
                     return false;
                 }
+                StartHandOn(lock, handOn);
                 break;
+            }
             case E_Status_Runing:
-                HandOnStalledItem(lock, item);
+                StartHandOn(lock, ranges_.HandOnStalled(id, CurrentProgress()));
                 break;
-            case E_Status_Succeed:
-                SplitForFreedCapacity(item);
+            case E_Status_Succeed: {
+                const HandOnResult split = ranges_.SplitForFreedCapacity(id, CurrentProgress());
+                if (split.kind == HandOnResult::Started) {
+                    NoteCdnUse(split.cdn);
+                    BeginDownloadItem(ranges_.At(split.item));
+                }
                 break;
+            }
             default:
                 break;
         }
     }
-    if (running_ && !FirstItemWithTransfer()) {
+    if (running_) {
+        HandOnLaggards();
+    }
+    if (running_ && !ranges_.FirstWithTransfer()) {
         // The last check found bad blocks but no mirror to repair them from: nothing would
         // ever run again.
         LogLine("Download_Dispatch : no transfer left to repair the bad blocks.\n");
@@ -93,86 +96,38 @@ bool DownloaderCurl::DispatchPass(std::unique_lock<std::mutex>& lock) {
     return true;
 }
 
-bool DownloaderCurl::HandOnFailedItem(std::unique_lock<std::mutex>& lock, DownloadItem& item) {
-    if (item.current >= std::uint64_t{item.end} + 1) {
-        item.status = E_Status_StopByDispatch;
-        return true;
-    }
-    std::optional<std::string> url = GetBestURL(item.url);
-    if (!url) {
-        if (!cdnFallback_.valid || cdnFallback_.url == item.url) {
-            FailDispatch(&item);
-            return false;
-        }
-        url = cdnFallback_.url;
-        usingCdn_ = true;
-    }
-    DownloadItem& handOn = InsertHandOn(item, *url, item.current);
-    PauseUnlocked(lock);
-    item.status = E_Status_FailRedispatched;
-    BeginDownloadItem(handOn);
-    return true;
+DispatchProgress DownloaderCurl::CurrentProgress() const {
+    DispatchProgress progress;
+    progress.total = total_;
+    progress.downloaded = downloaded_;
+    progress.targetTransfers = targetTransferCount_;
+    progress.cdnFallback = cdnFallback_.valid ? cdnFallback_.url : std::string();
+    progress.now = CurrentTick();
+    return progress;
 }
 
-void DownloaderCurl::HandOnStalledItem(std::unique_lock<std::mutex>& lock, DownloadItem& item) {
-    if (total_ > 0 && static_cast<double>(downloaded_) / total_ > kNoStallHandlingAbove) {
+void DownloaderCurl::StartHandOn(std::unique_lock<std::mutex>& lock, const HandOnResult& handOn) {
+    if (handOn.kind != HandOnResult::Started) {
         return;
     }
-    if (cdnFallback_.valid && item.url == cdnFallback_.url) {
-        return;
-    }
-    if (CurrentTick() - item.lastDataTick < kStallMs) {
-        return;
-    }
-    const std::optional<std::string> url = BestUrlOrCdnFallback(item.url);
-    if (!url) {
-        return;
-    }
-    DownloadItem& handOn = InsertHandOn(item, *url, item.current);
-    // The stalled transfer ends at its next data, having written at most the first byte of
-    // the hand-on range.
-    item.end = item.current;
-    PauseUnlocked(lock);
-    item.status = E_Status_StopByDispatch;
-    BeginDownloadItem(handOn);
+    NoteCdnUse(handOn.cdn);
+    // The lock is let go during the pause, as during the pass interval.
+    lock.unlock();
+    std::this_thread::sleep_for(kHandOnPause);
+    lock.lock();
+    ranges_.SettleHandOn(handOn);
+    BeginDownloadItem(ranges_.At(handOn.item));
 }
 
-void DownloaderCurl::SplitForFreedCapacity(const DownloadItem& finished) {
-    if (CountRunning() >= targetTransferCount_) {
-        return;
+void DownloaderCurl::HandOnLaggards() {
+    for (const HandOnResult& handOn : ranges_.HandOnLaggards(CurrentProgress())) {
+        DownloadItem& rest = ranges_.At(handOn.item);
+        LogLine("Download_Dispatch : end phase, start(%d), end(%d) to ID(%d) (%s).\n",
+                static_cast<int>(rest.start), static_cast<int>(rest.end), rest.id,
+                rest.url.c_str());
+        NoteCdnUse(handOn.cdn);
+        BeginDownloadItem(rest);
     }
-    DownloadItem* victim = FindLargestRemaining();
-    if (victim == nullptr) {
-        return;
-    }
-    const std::uint32_t remaining = victim->end - victim->current;
-    if (remaining < kSmallestSplitRemainder) {
-        return;
-    }
-    const std::optional<std::string> url = BestUrlOrCdnFallback(victim->url);
-    const std::uint32_t half = remaining / 2;
-    DownloadItem& split = InsertHandOn(*victim, url ? *url : finished.url, victim->current + half);
-    BeginDownloadItem(split);
-    victim->end -= half;
-}
-
-std::optional<std::string> DownloaderCurl::BestUrlOrCdnFallback(const std::string& avoidUrl) {
-    std::optional<std::string> url = GetBestURL(avoidUrl);
-    if (!url && cdnFallback_.valid) {
-        url = cdnFallback_.url;
-        usingCdn_ = true;
-    }
-    return url;
-}
-
-DownloadItem& DownloaderCurl::InsertHandOn(const DownloadItem& from, const std::string& url,
-                                           std::uint32_t first) {
-    DownloadItem handOn = from;
-    handOn.url = url;
-    handOn.start = handOn.current = first;
-    handOn.speed = 0;
-    handOn.lastDataTick = handOn.startTick = CurrentTick();
-    return InsertItem(handOn);
 }
 
 void DownloaderCurl::FailDispatch(const DownloadItem* item) {
@@ -187,36 +142,6 @@ void DownloaderCurl::FailDispatch(const DownloadItem* item) {
         failUrl_.Set(item->url);
     }
     running_ = false;  // last, so that a poller seeing it finds the details in place
-}
-
-int DownloaderCurl::CountRunning() const {
-    int running = 0;
-    for (const auto& [id, item] : items_) {
-        running += item.status == E_Status_Runing ? 1 : 0;
-    }
-    return running;
-}
-
-DownloadItem* DownloaderCurl::FindLargestRemaining() {
-    DownloadItem* largest = nullptr;
-    std::uint32_t largestRemaining = 0;
-    for (auto& [id, item] : items_) {
-        if (item.status == E_Status_Runing && item.current <= item.end &&
-            item.end - item.current > largestRemaining) {
-            largest = &item;
-            largestRemaining = item.end - item.current;
-        }
-    }
-    return largest;
-}
-
-std::optional<int> DownloaderCurl::FirstItemWithTransfer() const {
-    for (const auto& [id, item] : items_) {
-        if (item.transfer != nullptr) {
-            return id;
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace norvik

@@ -12,11 +12,23 @@ int DownloaderCurl::CheckHash() {
     if (image_.Exists()) {
         const std::vector<ByteRange> badBlocks =
             image_.FindBadBlocks(manifest_.wholeFileDigest, manifest_.blockDigests);
+        if (badBlocks.empty()) {
+            return PassesWithoutBadBlocks() ? 1 : 0;
+        }
+        for (const ByteRange& block : badBlocks) {
+            if (const std::optional<std::string> mirror =
+                    ranges_.NoteBadBlock(block.first, block.last)) {
+                LogLine("Download_CheckHash : start(%d), end(%d) served bad by (%s).\n",
+                        static_cast<int>(block.first), static_cast<int>(block.last),
+                        mirror->c_str());
+            }
+        }
+        ranges_.NoteCheckDone();
         for (const ByteRange& block : badBlocks) {
             RepairData(block.first, block.last);
             repairMode_ = true;
         }
-        return badBlocks.empty() ? 1 : 0;
+        return 0;
     }
     struct stat info {};
     Md5Digest digest;
@@ -28,46 +40,40 @@ int DownloaderCurl::CheckHash() {
 }
 
 HRESULT DownloaderCurl::RepairData(std::uint32_t first, std::uint32_t last) {
-    std::string avoidUrl;
-    for (const auto& [id, item] : items_) {
-        if (item.start <= first && item.end >= last) {
-            avoidUrl = item.url;
-            break;
-        }
-    }
-    const std::optional<std::string> url = BestUrlOrCdnFallback(avoidUrl);
-    if (!url) {
+    const std::optional<MirrorPick> pick =
+        ranges_.PickRepairMirror(first, last, cdnFallback_.valid ? cdnFallback_.url : "");
+    if (!pick) {
         LogLine("Download_RepairData : GetBestURL error, start(%d), end(%d).\n",
                 static_cast<int>(first), static_cast<int>(last));
         repairUrl_.Set("");
         return E_INVALIDARG;
     }
-    repairUrl_.Set(*url);
-    DownloadItem repair;
-    repair.url = *url;
-    repair.start = repair.current = first;
-    repair.end = last;
-    repair.lastDataTick = repair.startTick = CurrentTick();
-    repair.status = E_Status_Runing;
-    DownloadItem& inserted = InsertItem(repair);
+    NoteCdnUse(pick->cdn);
+    repairUrl_.Set(pick->url);
+    DownloadItem& repair = ranges_.InsertRepair(pick->url, first, last, CurrentTick());
     LogLine("Download_RepairData : GetBestURL Info, start(%d), end(%d), ID(%d).\n",
-            static_cast<int>(first), static_cast<int>(last), inserted.id);
-    return BeginDownloadItem(inserted);
+            static_cast<int>(first), static_cast<int>(last), repair.id);
+    return BeginDownloadItem(repair);
 }
 
-void DownloaderCurl::SetDownloadProgress(std::uint32_t total, std::uint32_t downloaded,
-                                         int targetTransfers, const UrlCfg& cdnFallback) {
-    total_ = total;
-    downloaded_ = downloaded;
-    targetTransferCount_ = targetTransfers;
-    cdnFallback_ = cdnFallback;
-    running_ = true;
+bool DownloaderCurl::PassesWithoutBadBlocks() {
+    if (image_.CoveredBy(manifest_.blockDigests.size()) ||
+        image_.HasWholeDigest(manifest_.wholeFileDigest)) {
+        return true;
+    }
+    // Bytes that no block digest covers and a whole-file digest that differs: nothing tells
+    // which bytes to fetch again, and the file must not pass.
+    LogLine(
+        "Download_CheckHash : the whole-file digest differs and no block digest covers the "
+        "rest.\n");
+    digestMismatch_ = true;
+    return false;
 }
 
-void DownloaderCurl::SetBlockDigests(const std::string& wholeDigest,
-                                     const std::vector<std::string>& blocks) {
-    manifest_.wholeFileDigest = wholeDigest;
-    manifest_.blockDigests = blocks;
+void DownloaderCurl::NoteCdnUse(bool cdn) {
+    if (cdn) {
+        usingCdn_ = true;
+    }
 }
 
 }  // namespace norvik

@@ -1,10 +1,12 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <system_error>
 
+#include "download/BlockAnswer.h"
 #include "download/DownloaderCurl.h"
 #include "download/HttpTransfer.h"
 #include "platform/MonotonicTick.h"
@@ -32,10 +34,23 @@ int LoggedThreadNumber(std::thread& thread) {
 
 }  // namespace
 
+struct DownloaderCurl::BlockTransfer {
+    DownloadItem& item;
+    BlockAnswer answer;
+};
+
 struct BlockTransferCallbacks {
+    // Only the body of an answer with the asked bytes is written; any other ends the transfer.
     static std::size_t Write(char* data, std::size_t size, std::size_t count, void* target) {
-        auto* item = static_cast<DownloadItem*>(target);
-        return item->owner->ReceiveBlockData(*item, data, size * count);
+        auto* transfer = static_cast<DownloaderCurl::BlockTransfer*>(target);
+        if (!transfer->answer.Taken()) {
+            return 0;
+        }
+        return transfer->item.owner->ReceiveBlockData(transfer->item, data, size * count);
+    }
+    static std::size_t Header(char* line, std::size_t size, std::size_t count, void* target) {
+        auto* transfer = static_cast<DownloaderCurl::BlockTransfer*>(target);
+        return transfer->answer.OnHeaderLine(line, size * count) ? size * count : 0;
     }
     // Stopped or handed-on transfers end here even when no data comes.
     static int Progress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -75,9 +90,7 @@ HRESULT DownloaderCurl::Stop() {
         stopped_ = true;
         running_ = false;
         CloseFile();
-        for (auto& [id, item] : items_) {
-            item.status = E_Status_StopByDispatch;
-        }
+        ranges_.StopAll();
         total_ = 0;
         downloaded_ = 0;
     }
@@ -141,21 +154,15 @@ HRESULT DownloaderCurl::InitDownload() {
     const int transfersEach = perMirror >= 1 && perMirror <= kMaxTransfersPerMirror
                                   ? perMirror
                                   : kDefaultTransfersPerMirror;
-    const int transfers = mirrors * transfersEach;
-    targetTransferCount_ = transfers;
-    items_.clear();
+    targetTransferCount_ = mirrors * transfersEach;
     running_ = true;
 
-    const std::uint32_t chunk = total_ / static_cast<std::uint32_t>(transfers);
-    const std::uint32_t now = CurrentTick();
-    for (int i = 0; i < transfers; ++i) {
-        DownloadItem item;
-        item.id = i;
-        item.url = mirrorList_[i % mirrors].url;
-        item.start = item.current = static_cast<std::uint32_t>(i) * chunk;
-        item.end = i == transfers - 1 ? total_ - 1 : item.start + chunk - 1;
-        item.lastDataTick = item.startTick = now;
-        BeginDownloadItem(InsertItem(item));
+    std::vector<std::string> mirrorUrls;
+    for (const UrlCfg& mirror : mirrorList_) {
+        mirrorUrls.push_back(mirror.url);
+    }
+    for (const int id : ranges_.SplitRoundRobin(total_, mirrorUrls, transfersEach, CurrentTick())) {
+        BeginDownloadItem(ranges_.At(id));
     }
     try {
         dispatcher_ = std::thread(&DownloaderCurl::Dispatch, this);
@@ -170,38 +177,39 @@ HRESULT DownloaderCurl::InitDownload() {
     return S_OK;
 }
 
-DownloadItem& DownloaderCurl::InsertItem(DownloadItem item) {
-    item.id = static_cast<int>(items_.size());
-    item.transfer = nullptr;
-    return items_[item.id] = item;
-}
-
 HRESULT DownloaderCurl::BeginDownloadItem(DownloadItem& item) {
+    JoinEndedTransfers();
     BlockTransferOptions options;
     options.url = item.url;
-    options.start = static_cast<std::int32_t>(item.start);
-    options.end = static_cast<std::int32_t>(item.end);
-    options.manifestSize = manifest_.size;
+    options.start = item.start;
+    options.end = item.end;
+    options.manifestSize = static_cast<std::uint32_t>(manifest_.size);
+    auto transfer = std::make_shared<BlockTransfer>(BlockTransfer{
+        item, BlockAnswer(AsksForRange(options) ? std::optional<ByteRange>({item.start, item.end})
+                                                : std::nullopt)});
     options.write = &BlockTransferCallbacks::Write;
-    options.writeTarget = &item;
+    options.writeTarget = transfer.get();
+    options.header = &BlockTransferCallbacks::Header;
+    options.headerTarget = transfer.get();
     options.progress = &BlockTransferCallbacks::Progress;
     options.progressTarget = &item;
     options.proxy = proxy_.Get();
     options.share = share_.Handle();
-    CURL* transfer = CreateBlockTransfer(options);
-    item.transfer = transfer;
+    CURL* handle = CreateBlockTransfer(options);
+    item.transfer = handle;
     item.result = 0;
     item.file = outputFile_;
     item.owner = this;
     try {
-        std::packaged_task<void()> work([this, &item, transfer] { RunTransfer(item, transfer); });
+        std::packaged_task<void()> work(
+            [this, transfer, handle] { RunTransfer(*transfer, handle); });
         TransferThread started;
         started.ended = work.get_future();
         started.thread = std::thread(std::move(work));
         item.threadId = static_cast<std::uint32_t>(started.thread.native_handle());
         transferThreads_.push_back(std::move(started));
     } catch (const std::system_error&) {
-        curl_easy_cleanup(transfer);
+        curl_easy_cleanup(handle);
         item.transfer = nullptr;
         item.status = E_Status_Fail;  // the dispatcher hands its range on
         return E_FAIL;
@@ -211,14 +219,34 @@ HRESULT DownloaderCurl::BeginDownloadItem(DownloadItem& item) {
     return S_OK;
 }
 
-void DownloaderCurl::RunTransfer(DownloadItem& item, void* transfer) {
-    if (transfer == nullptr) {
+void DownloaderCurl::JoinEndedTransfers() {
+    const auto ended = std::stable_partition(
+        transferThreads_.begin(), transferThreads_.end(), [](const TransferThread& transfer) {
+            return transfer.ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+        });
+    // Their work is done: each join only waits for the thread's own exit.
+    for (auto thread = ended; thread != transferThreads_.end(); ++thread) {
+        thread->thread.join();
+    }
+    transferThreads_.erase(ended, transferThreads_.end());
+}
+
+void DownloaderCurl::RunTransfer(BlockTransfer& transfer, void* handle) {
+    DownloadItem& item = transfer.item;
+    if (handle == nullptr) {
         LogLine("Download_Internal Error : pItem curl == NULL.\n");
         return;
     }
     item.status = E_Status_Runing;
-    const int result = curl_easy_perform(static_cast<CURL*>(transfer));
-    curl_easy_cleanup(static_cast<CURL*>(transfer));
+    int result = curl_easy_perform(static_cast<CURL*>(handle));
+    curl_easy_cleanup(static_cast<CURL*>(handle));
+    if (transfer.answer.Refused()) {
+        LogLine("Download_Internal : ID(%d) answer refused, status(%d).\n", item.id,
+                transfer.answer.Status());
+    }
+    if (result == CURLE_OK && !transfer.answer.Taken()) {
+        result = CURLE_WRITE_ERROR;  // nothing of it was written: its range is not done
+    }
     {
         std::lock_guard<std::mutex> lock(downloadLock_);
         item.result = result;
@@ -252,7 +280,10 @@ std::size_t DownloaderCurl::ReceiveBlockData(DownloadItem& item, const char* dat
         item.lastDataTick = now;
     }
     DigestCompletedBlocks(lock, position, taken);
-    return item.current <= std::uint64_t{item.end} + 1 ? written : 0;
+    const bool rangeOpen = item.current <= std::uint64_t{item.end} + 1;
+    lock.unlock();
+    DeliverNotifications();
+    return rangeOpen ? written : 0;
 }
 
 void DownloaderCurl::DigestCompletedBlocks(std::unique_lock<std::mutex>& lock,
@@ -298,22 +329,33 @@ std::size_t DownloaderCurl::WriteData(const char* data, std::uint32_t n, std::ui
 
 void DownloaderCurl::CheckFinish(DownloadItem* item) {
     LogLine("Download_CheckFinish.\n");
-    std::lock_guard<std::mutex> lock(downloadLock_);
-    if (item != nullptr) {
-        // Cleared here, with the check, so that "no transfer left" always means checked.
-        item->transfer = nullptr;
-        Notify(NotifyItemEnded, item->id, item->status);
+    {
+        std::lock_guard<std::mutex> lock(downloadLock_);
+        if (item != nullptr) {
+            // Cleared here, with the check, so that "no transfer left" always means checked.
+            item->transfer = nullptr;
+            Notify(NotifyItemEnded, item->id, item->status);
+        }
+        if (const std::optional<int> waiting = ranges_.FirstWithTransfer()) {
+            LogLine("Download_CheckFinish : continue. now wait (%d).\n", *waiting);
+            if (running_) {
+                HandOnLaggards();
+            }
+        } else if (image_.Exists() && running_) {
+            if (CheckHash()) {
+                FinishDownload();
+            } else if (digestMismatch_) {
+                // The dispatcher's end check reports the failure.
+                errorCode_ = CheckHashError;
+                running_ = false;
+                dispatchWake_.notify_all();
+            }
+        }
     }
-    if (const std::optional<int> waiting = FirstItemWithTransfer()) {
-        LogLine("Download_CheckFinish : continue. now wait (%d).\n", *waiting);
-        return;
-    }
-    if (!image_.Exists() || !running_) {
-        return;
-    }
-    if (!CheckHash()) {
-        return;
-    }
+    DeliverNotifications();
+}
+
+void DownloaderCurl::FinishDownload() {
     LogLine("Download_CheckFinish : Finish download.\n");
     const bool fileComplete = !fileWriteFailed_;
     CloseFile();

@@ -1,5 +1,6 @@
 #include "download/HttpTransfer.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 #include "net/EasyHandle.h"
@@ -11,6 +12,9 @@ constexpr long kBlockTimeoutSeconds = 20000;
 constexpr long kLowSpeedLimit = 1;
 constexpr long kLowSpeedSeconds = 5;
 constexpr long kTextQueryTimeoutSeconds = 2;
+constexpr long kLengthConnectTimeoutSeconds = 5;
+constexpr long kLengthTimeoutSeconds = 10;
+constexpr long kHttpOk = 200;
 constexpr char kBlockAgent[] = "Downloader";
 constexpr char kMediaAgent[] = "Lavf/55.13.102";
 
@@ -40,6 +44,10 @@ std::size_t DiscardBody(char*, std::size_t size, std::size_t count, void*) {
 
 }  // namespace
 
+bool AsksForRange(const BlockTransferOptions& options) {
+    return options.end <= options.manifestSize;
+}
+
 CURL* CreateBlockTransfer(const BlockTransferOptions& options) {
     EasyHandle transfer = NewFileTransfer(options.url, options.write, options.writeTarget,
                                           kBlockAgent, options.proxy);
@@ -50,9 +58,13 @@ CURL* CreateBlockTransfer(const BlockTransferOptions& options) {
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, options.progress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, options.progressTarget);
-    if (options.end <= options.manifestSize) {
+    if (options.header != nullptr) {
+        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, options.header);
+        curl_easy_setopt(handle, CURLOPT_HEADERDATA, options.headerTarget);
+    }
+    if (AsksForRange(options)) {
         char range[64];
-        std::snprintf(range, sizeof(range), "%d-%d", options.start, options.end);
+        std::snprintf(range, sizeof(range), "%" PRIu32 "-%" PRIu32, options.start, options.end);
         curl_easy_setopt(handle, CURLOPT_RANGE, range);  // libcurl keeps its own copy
     }
     ApplyShare(handle, options.share);
@@ -64,6 +76,7 @@ CURL* CreateManifestTransfer(const std::string& url, TransferWriteFunction write
     EasyHandle transfer = NewFileTransfer(url, write, writeTarget, kMediaAgent, proxy);
     if (transfer) {
         curl_easy_setopt(transfer.get(), CURLOPT_NOPROGRESS, 1L);
+        KeepToHttps(transfer.get());
     }
     return transfer.release();
 }
@@ -77,7 +90,7 @@ int PerformAndRelease(CURL* transfer) {
 }
 
 std::int64_t RequestContentLength(const std::string& url, const std::string& proxy, int& curlCode,
-                                  CURLSH* share) {
+                                  CURLSH* share, TransferSchemes schemes) {
     EasyHandle transfer = NewEasyHandle(url);
     if (!transfer) {
         curlCode = CURLE_FAILED_INIT;
@@ -89,14 +102,25 @@ std::int64_t RequestContentLength(const std::string& url, const std::string& pro
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
     curl_easy_setopt(handle, CURLOPT_USERAGENT, kMediaAgent);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    // A mirror that takes the request and never answers must not hold the mirror check; with
+    // time-outs, signals would be unsafe among the download's threads.
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kLengthConnectTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kLengthTimeoutSeconds);
+    if (schemes == TransferSchemes::HttpsOnly) {
+        KeepToHttps(handle);
+    }
     ApplyProxy(handle, proxy);
     ApplyShare(handle, share);
     curlCode = curl_easy_perform(handle);
     if (curlCode != CURLE_OK) {
         return -1;
     }
+    long status = 0;
     curl_off_t length = -1;
-    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) {
+    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
+        status != kHttpOk ||
+        curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) {
         return -1;
     }
     return static_cast<std::int64_t>(length);
@@ -109,6 +133,7 @@ std::string HttpGetText(const std::string& url, CURLSH* share) {
     }
     std::string body;
     curl_easy_setopt(transfer.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(transfer.get(), CURLOPT_CONNECTTIMEOUT, kTextQueryTimeoutSeconds);
     curl_easy_setopt(transfer.get(), CURLOPT_TIMEOUT, kTextQueryTimeoutSeconds);
     CollectBodyInto(transfer.get(), body);
     ApplyShare(transfer.get(), share);

@@ -13,6 +13,13 @@ namespace norvik {
 
 // Fetches the setup file described by a download manifest from several mirrors at once.
 // Results are S_OK or E_INVALIDARG, E_POINTER, E_ABORT, E_FAIL.
+//
+// Notifications: the callback runs on the downloader's own threads, one call at a time, in the
+// order the events happened, and never with the download lock held. It may therefore ask the
+// downloader anything (GetDownloadInfo, GetState, the other getters) from inside a
+// notification; it must not destroy the downloader, and it should return quickly, since the
+// thread that delivers it is a transfer or the dispatcher. A notification may reach the callback
+// shortly after the state it reports is visible to pollers (IsDownloading false comes first).
 class IDownloader {
   public:
     // Stops the download and waits for its threads.
@@ -33,7 +40,8 @@ class IDownloader {
     virtual HRESULT Stop() = 0;
     // The running flag.
     virtual bool IsDownloading() const = 0;
-    // Stores a copy of the notification callback; E_POINTER when it is empty.
+    // Stores a copy of the notification callback (before the download starts); E_POINTER when
+    // it is empty.
     virtual HRESULT SetCallback(const DownloadCallback& callback) = 0;
     // Copies the counters and the item table. S_OK.
     virtual HRESULT GetDownloadInfo(DownloadInfoSnapshot& info) = 0;

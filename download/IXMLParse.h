@@ -75,7 +75,7 @@ class IXMLParse {
     virtual int RemoveNode(const std::string& path) = 0;
 
     // Parses the text up to its first NUL (at most length bytes), whitespace trimmed; on failure
-    // the tree is empty.
+    // the tree is empty. Elements nested more than 32 deep are refused before parsing.
     virtual int LoadFromString(const char* data, std::size_t length) = 0;
     // Reads the whole file and parses it; on success remembers the path and sets the loaded flag.
     virtual int LoadFromFile(const std::wstring& path) = 0;

@@ -57,6 +57,17 @@ bool IsHostName(const std::string& text) {
     return !IsAllDigits(lastLabel) && inet_aton(text.c_str(), &address) == 0;
 }
 
+// "host:8080" -> "host": the mirror's transfers use the port, its host is pinged and asked
+// for capacity without it.
+std::string WithoutPort(const std::string& authority) {
+    const std::size_t colon = authority.rfind(':');
+    if (colon == std::string::npos || colon + 1 == authority.size() ||
+        !IsAllDigits(authority.substr(colon + 1))) {
+        return authority;
+    }
+    return authority.substr(0, colon);
+}
+
 }  // namespace
 
 std::string GetUrlHost(const std::string& url) {
@@ -74,7 +85,7 @@ std::string GetUrlHost(const std::string& url) {
     if (pathAt < hostAt) {
         return std::string();
     }
-    return url.substr(hostAt, pathAt - hostAt);
+    return WithoutPort(url.substr(hostAt, pathAt - hostAt));
 }
 
 std::vector<std::string> CdnMarkers() {

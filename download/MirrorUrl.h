@@ -5,8 +5,8 @@
 
 namespace norvik {
 
-// The text between "https://" (else "http://") and the following "/download/"; empty when
-// either is missing or the scheme does not come first.
+// The text between "https://" (else "http://") and the following "/download/", without a
+// ":port" at its end; empty when either is missing or the scheme does not come first.
 std::string GetUrlHost(const std::string& url);
 
 // The deployment's CDN host markers, in order.

@@ -59,6 +59,60 @@ ptree& FindOrMakeNode(ptree& tree, const std::string& path) {
     return tree.put_child(path, ptree());
 }
 
+// The reader recurses once per element level, so a deep enough document would overflow the
+// stack; no document of the program nests anywhere near this.
+constexpr int kMaxElementDepth = 32;
+
+// Where the markup that starts at text[at] ("<...") ends, one past its last character; npos
+// when it does not end. Quoted attribute values may hold '>'.
+std::size_t EndOfMarkup(const std::string& text, std::size_t at) {
+    if (text.compare(at, 4, "<!--") == 0) {
+        const std::size_t end = text.find("-->", at + 4);
+        return end == std::string::npos ? end : end + 3;
+    }
+    if (text.compare(at, 9, "<![CDATA[") == 0) {
+        const std::size_t end = text.find("]]>", at + 9);
+        return end == std::string::npos ? end : end + 3;
+    }
+    char quote = 0;
+    int brackets = 0;  // a document type's internal subset
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']') {
+            --brackets;
+        } else if (c == '>' && brackets <= 0) {
+            return i + 1;
+        }
+    }
+    return std::string::npos;
+}
+
+// Whether elements in text nest deeper than limit, judged from the markup alone.
+bool NestsDeeperThan(const std::string& text, int limit) {
+    int depth = 0;
+    std::size_t at = text.find('<');
+    while (at != std::string::npos) {
+        const std::size_t end = EndOfMarkup(text, at);
+        if (end == std::string::npos) {
+            return false;  // unterminated: the reader refuses it without going deeper
+        }
+        const char kind = at + 1 < text.size() ? text[at + 1] : '\0';
+        if (kind == '/') {
+            depth = depth > 0 ? depth - 1 : 0;
+        } else if (kind != '!' && kind != '?' && text[end - 2] != '/' && ++depth > limit) {
+            return true;
+        }
+        at = text.find('<', end);
+    }
+    return false;
+}
+
 // A document must hold an element; an empty text parses to nothing without complaint.
 bool HasRootElement(const ptree& tree) {
     for (const auto& child : tree) {
@@ -299,7 +353,11 @@ int XMLParse::LoadFromString(const char* data, std::size_t length) {
         if (data == nullptr) {
             return 0;
         }
-        std::istringstream text(std::string(data, strnlen(data, length)));
+        const std::string document(data, strnlen(data, length));
+        if (NestsDeeperThan(document, kMaxElementDepth)) {
+            return 0;
+        }
+        std::istringstream text(document);
         ptree parsed;
         boost::property_tree::read_xml(text, parsed,
                                        boost::property_tree::xml_parser::trim_whitespace);

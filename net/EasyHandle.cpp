@@ -46,11 +46,19 @@ void ApplyShare(CURL* transfer, CURLSH* share) {
     }
 }
 
-void KeepToHttpsWhenHttps(CURL* transfer, const std::string& url) {
+bool IsHttpsUrl(const std::string& url) {
     constexpr char kHttps[] = "https://";
-    if (strncasecmp(url.c_str(), kHttps, sizeof(kHttps) - 1) == 0) {
-        curl_easy_setopt(transfer, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(transfer, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    return strncasecmp(url.c_str(), kHttps, sizeof(kHttps) - 1) == 0;
+}
+
+void KeepToHttps(CURL* transfer) {
+    curl_easy_setopt(transfer, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(transfer, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+}
+
+void KeepToHttpsWhenHttps(CURL* transfer, const std::string& url) {
+    if (IsHttpsUrl(url)) {
+        KeepToHttps(transfer);
     }
 }
 

@@ -26,6 +26,12 @@ void ApplyProxy(CURL* transfer, const std::string& proxy);
 // Connections, TLS sessions and name lookups shared through share, when given.
 void ApplyShare(CURL* transfer, CURLSH* share);
 
+// Whether the address starts with "https://" (in any case).
+bool IsHttpsUrl(const std::string& url);
+
+// The transfer uses HTTPS alone: neither its address nor a redirect may lead to another scheme.
+void KeepToHttps(CURL* transfer);
+
 // An https address never leads the transfer to another scheme, through a redirect or
 // otherwise; other addresses are left as they are.
 void KeepToHttpsWhenHttps(CURL* transfer, const std::string& url);

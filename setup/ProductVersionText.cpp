@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/TextCodec.h"
+#include "platform/TextReplace.h"
 #include "setup/SetupDlg.h"
 #include "system/ProcessValues.h"
 #include "system/ProductInfo.h"
@@ -14,15 +15,6 @@ namespace {
 
 constexpr int kVersionTextX86 = 503;
 constexpr int kVersionTextX64 = 504;
-
-std::wstring ReplaceAll(std::wstring text, const std::wstring& word,
-                        const std::wstring& replacement) {
-    for (std::size_t at = text.find(word); at != std::wstring::npos;
-         at = text.find(word, at + replacement.size())) {
-        text.replace(at, word.size(), replacement);
-    }
-    return text;
-}
 
 }  // namespace
 

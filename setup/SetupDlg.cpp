@@ -10,6 +10,7 @@
 #include "platform/FileChecks.h"
 #include "platform/MonotonicTick.h"
 #include "platform/TextCodec.h"
+#include "platform/TextReplace.h"
 #include "platform/UserFolders.h"
 #include "platform/WindowSystem.h"
 #include "setup/ClientIds.h"
@@ -52,15 +53,6 @@ constexpr int kIdlePaintMs = 50;
 constexpr int kIconResource = 107;
 constexpr char kProductName[] = "Norvik Zentaro Downloader";
 constexpr wchar_t kProductNameWide[] = L"Norvik Zentaro Downloader";
-
-std::wstring ReplaceAll(std::wstring text, const std::wstring& word,
-                        const std::wstring& replacement) {
-    for (std::size_t at = text.find(word); at != std::wstring::npos;
-         at = text.find(word, at + replacement.size())) {
-        text.replace(at, word.size(), replacement);
-    }
-    return text;
-}
 
 // Test machines may shorten the countdown through the debug settings ("setup_test_countdown",
 // 1 to 30 seconds); any other value keeps the full 30.

@@ -1,5 +1,7 @@
 #include "system/ResourceStore.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <vector>
 
@@ -27,7 +29,8 @@ bool FindResource(const char* type, int id, const unsigned char** data, std::siz
     for (const BundleSpan& bundle : Bundles()) {
         for (std::size_t i = 0; i < bundle.count; ++i) {
             const ResourceEntry& entry = bundle.entries[i];
-            if (entry.id == id && std::strcmp(entry.type, type) == 0) {
+            // Type names match whatever their case, as the platform's resource lookup does.
+            if (entry.id == id && strcasecmp(entry.type, type) == 0) {
                 *data = entry.begin;
                 *size = static_cast<std::size_t>(entry.end - entry.begin);
                 return true;

@@ -20,7 +20,8 @@ class ResourceBundle {
     ResourceBundle(const ResourceEntry* entries, std::size_t count);
 };
 
-// The bytes of resource (type, id); false when no bundle linked into the program holds it.
+// The bytes of resource (type, id), the type name matched whatever its case ("xml" finds
+// "XML"); false when no bundle linked into the program holds it.
 bool FindResource(const char* type, int id, const unsigned char** data, std::size_t* size);
 
 // The resource as narrow text, ending at its first zero byte; false when missing or empty.

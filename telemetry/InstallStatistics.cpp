@@ -43,6 +43,23 @@ void AddMirrorInfo(ReportObject& report, const char* key, const std::vector<UrlI
     }
 }
 
+// The keys both reports open with, in their order.
+ReportObject IdentityFields(const StatisticsCreation& creation, const std::string& userId,
+                            const std::string& systemLanguage) {
+    ReportObject report;
+    report["version"] = kReportVersion;
+    report["user_id"] = userId;
+    report["system_language"] = systemLanguage;
+    report["language"] = GetLanguageName();
+    report["uuid"] = creation.uuid;
+    report["app_id"] = creation.appId;
+    report["option"] = creation.option;
+    report["source"] = creation.source;
+    report["app_type"] = WordSizeName(creation.appIs64Bit);
+    report["system_type"] = WordSizeName(creation.systemIs64Bit);
+    return report;
+}
+
 }  // namespace
 
 InstallStatistics::InstallStatistics(const StatisticsCreation& creation,
@@ -178,17 +195,7 @@ std::string InstallStatistics::InstallStatusLocked() {
 }
 
 std::string InstallStatistics::StartReportLocked() const {
-    ReportObject report;
-    report["version"] = kReportVersion;
-    report["user_id"] = userId_;
-    report["system_language"] = systemLanguage_;
-    report["language"] = GetLanguageName();
-    report["uuid"] = creation_.uuid;
-    report["app_id"] = creation_.appId;
-    report["option"] = creation_.option;
-    report["source"] = creation_.source;
-    report["app_type"] = WordSizeName(creation_.appIs64Bit);
-    report["system_type"] = WordSizeName(creation_.systemIs64Bit);
+    ReportObject report = IdentityFields(creation_, userId_, systemLanguage_);
     report["localtime"] = FormatLocalTime(clock_->LocalNow());
     report["app_version"] = creation_.appVersion;
     report["install_status"] = kStartStatus;
@@ -200,17 +207,7 @@ std::string InstallStatistics::FinalReportLocked(const std::string& status,
     const std::int64_t downloadSeconds = fields_.downloadEndTime - fields_.downloadStartTime;
     const std::int64_t installSeconds = fields_.installEndTime - fields_.installStartTime;
     const std::int64_t runSeconds = fields_.reportTime - fields_.appStartTime;
-    ReportObject report;
-    report["version"] = kReportVersion;
-    report["user_id"] = userId_;
-    report["system_language"] = systemLanguage_;
-    report["language"] = GetLanguageName();
-    report["uuid"] = creation_.uuid;
-    report["app_id"] = creation_.appId;
-    report["option"] = creation_.option;
-    report["source"] = creation_.source;
-    report["app_type"] = WordSizeName(creation_.appIs64Bit);
-    report["system_type"] = WordSizeName(creation_.systemIs64Bit);
+    ReportObject report = IdentityFields(creation_, userId_, systemLanguage_);
     report["install_status"] = status;
     report["localtime"] = FormatLocalTime(clock_->LocalNow());
     report["amazon_download"] = TrueFalse(fields_.usedCdn);

@@ -8,14 +8,17 @@ cd "$(dirname "$0")/.."
 builds=${NORVIK_TEST_BUILDS:-plain asan tsan}
 jobs=$(nproc)
 status=0
+# The sanitizer builds compile at -O1 with line tables only, as the sanitizers advise: half the
+# compile time of -O2 with full debug information, and reports still name file and line.
+checked=(-DNORVIK_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1")
 for kind in $builds; do
     case "$kind" in
         plain) dir=build; options=(-DNORVIK_SANITIZE=) ;;
-        asan)  dir=build-asan; options=(-DNORVIK_SANITIZE=address -DNORVIK_BUILD_BENCH=OFF) ;;
-        tsan)  dir=build-tsan; options=(-DNORVIK_SANITIZE=thread -DNORVIK_BUILD_BENCH=OFF) ;;
+        asan)  dir=build-asan; options=(-DNORVIK_SANITIZE=address "${checked[@]}") ;;
+        tsan)  dir=build-tsan; options=(-DNORVIK_SANITIZE=thread "${checked[@]}") ;;
         *) echo "test.sh: unknown build '$kind'" >&2; exit 2 ;;
     esac
-    echo "=== test.sh: $kind build in $dir"
+    echo "=== test.sh: $kind build in $dir (at ${SECONDS} s)"
     # The mirror farm makes its test CA there; the test build's HTTPS transfers trust it.
     tools/build.sh "$dir" "${options[@]}" -DNORVIK_CA_BUNDLE="$PWD/$dir/test-ca/ca.pem"
     if ! (cd "$dir" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -26,4 +29,5 @@ for kind in $builds; do
         status=1
     fi
 done
+echo "=== test.sh: done in ${SECONDS} s"
 exit $status

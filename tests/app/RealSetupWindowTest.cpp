@@ -141,7 +141,16 @@ TEST_F(RealSetupWindowTest, FirstPageMainButtonFollowsTheLanguage) {
          {Case{"english", "en_US.UTF-8", 191, 431}, Case{"german", "de_DE.UTF-8", 221, 401},
           Case{"czech", "cs_CZ.UTF-8", 161, 461}, Case{"japanese", "ja_JP.UTF-8", 151, 471}}) {
         ASSERT_TRUE(Start(c.locale)) << c.name;
-        std::unique_ptr<PixelSurface> screen = FirstPage();
+        // Until the new window has painted, the screen still shows the last language's window.
+        std::unique_ptr<PixelSurface> screen;
+        testing::WaitUntil(
+            [&] {
+                screen = display_.Screenshot();
+                return screen && At(*screen, c.left, 374) == kAmber &&
+                       At(*screen, c.left - 1, 374) == kBottomBand &&
+                       At(*screen, c.right, 374) == kBottomBand;
+            },
+            10s, 50ms);
         ASSERT_TRUE(screen) << c.name;
         Keep(*screen, std::string("first_page_") + c.name);
         EXPECT_EQ(At(*screen, c.left, 374), kAmber) << c.name;

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +42,34 @@ int ThreadCount() {
     return threads;
 }
 
+// The manifest's digest entry `index` (0: the whole file, k + 1: block k) replaced by `digest`.
+void SetDigest(std::string& manifest, int index, const std::string& digest) {
+    const std::string key = "<item_" + std::to_string(index) + " value=\"";
+    const std::size_t hash = manifest.find("<hash");
+    const std::size_t at = manifest.find(key, hash) + key.size();
+    manifest.replace(at, 32, digest);
+}
+// The manifest's digest list cut to its first `size` entries.
+void CutDigests(std::string& manifest, int size) {
+    const std::size_t hash = manifest.find("<hash");
+    const std::size_t count = manifest.find("size=\"", hash) + 6;
+    manifest.replace(count, manifest.find('"', count) - count, std::to_string(size));
+}
+
+constexpr char kWrongDigest[] = "00000000000000000000000000000000";
+
+// How often each mirror was asked for exactly the bytes first ... last, as repairs are.
+std::map<std::string, int> RepairsOf(const DownloadItemTable& items, std::uint32_t first,
+                                     std::uint32_t last) {
+    std::map<std::string, int> asked;
+    for (const auto& [id, item] : items) {
+        if (item.start == first && item.end == last) {
+            ++asked[item.url];
+        }
+    }
+    return asked;
+}
+
 // Whole downloads from the mirror farm, driven as the setup drives them: the manifest text, the
 // notification callback, polling until the download has ended.
 class DownloadFarmTest : public ::testing::Test {
@@ -58,7 +89,13 @@ class DownloadFarmTest : public ::testing::Test {
         manifest_ = ReadTextFile(folder_ / "setup.cfg");
         downloader_ = std::make_unique<DownloaderCurl>();
         downloader_->SetPinger(testing::FarmPinger(farm_, pingTimes));
-        downloader_->SetCallback(notifications_.Callback());
+        downloader_->SetCallback(
+            [this, record = notifications_.Callback()](int kind, int a, int b) {
+                if (onNotification_) {
+                    onNotification_(kind, a, b);
+                }
+                return record(kind, a, b);
+            });
         ASSERT_EQ(downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(), target_),
                   S_OK);
     }
@@ -90,6 +127,8 @@ class DownloadFarmTest : public ::testing::Test {
     std::string target_;
     LogCapture log_;
     NotificationLog notifications_;
+    // Called first with every notification, when set.
+    std::function<void(int kind, int a, int b)> onNotification_;
     std::unique_ptr<DownloaderCurl> downloader_;
 };
 
@@ -132,6 +171,48 @@ TEST_F(DownloadFarmTest, ThreeMirrorsShareTheFileInSixRangesRoundRobin) {
     // A transfer thread logs its end after the notification; destruction waits for it.
     downloader_.reset();
     EXPECT_EQ(log_.Count("Download_Internal Finish (5).\n"), 1);
+}
+
+TEST_F(DownloadFarmTest, CallbackMayAskTheDownloaderFromInsideANotification) {
+    ServeFile(4 * kMiB + 17);
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Fault().RateLimit(8000000));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    std::atomic<int> inside{0};
+    std::atomic<int> overlapping{0};
+    std::atomic<int> asked{0};
+    std::atomic<int> outOfOrder{0};
+    std::atomic<int> lastDownloaded{0};
+    std::atomic<int> stateAtFinish{-1};
+    onNotification_ = [&](int kind, int a, int b) {
+        if (inside.fetch_add(1) != 0) {
+            ++overlapping;
+        }
+        DownloadInfoSnapshot info;
+        downloader_->GetDownloadInfo(info);
+        const DownloadState state = downloader_->GetState();
+        if (kind == NotifyProgress) {
+            ++asked;
+            // Delivered in the order they happened, and the snapshot is at least as far on.
+            if (a < lastDownloaded.exchange(a) || info.downloaded < static_cast<std::uint32_t>(a) ||
+                info.total != static_cast<std::uint32_t>(b) || info.items.empty() ||
+                (state != DownloadIdle && state != DownloadFinished)) {
+                ++outOfOrder;
+            }
+        } else if (kind == NotifyFinished) {
+            stateAtFinish = state;
+        }
+        --inside;
+    };
+    Download({farm_.HttpUrl(0), farm_.HttpsUrl(1)}, {10, 20});
+
+    ExpectFinishedWithTheExactFile();
+    EXPECT_GT(asked.load(), 0);
+    EXPECT_EQ(outOfOrder.load(), 0);
+    EXPECT_EQ(overlapping.load(), 0);
+    EXPECT_EQ(stateAtFinish.load(), DownloadFinished);
+    EXPECT_EQ(std::get<0>(notifications_.Events().back()), NotifyFinished);
+    downloader_.reset();  // its threads end before the counters above go
 }
 
 TEST_F(DownloadFarmTest, CorruptBlocksAreFetchedAgainFromTheOtherMirror) {
@@ -224,25 +305,262 @@ TEST_F(DownloadFarmTest, ConnectionClosedMidBodyHandsTheRestToTheOtherMirror) {
     }
 }
 
-TEST_F(DownloadFarmTest, RangesFilledFromAMirrorIgnoringRangeAreRepaired) {
-    ServeFile(3 * kMiB + 12345);
+TEST_F(DownloadFarmTest, ErrorPagesAndIgnoredRangesWriteNothingAndTheirRangesMoveOn) {
+    struct Case {
+        const char* name;
+        MirrorSettings faulty;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"503 with a page", MirrorSettings::Fault().Status(503).On("status", {"range"}), "503"},
+        {"range ignored", MirrorSettings::Fault().IgnoreRange(), "200"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        MirrorFarm farm(folder_ / "setup.exe");
+        ServeFile(3 * kMiB + 12345);
+        farm.Add(MirrorSettings::Good());
+        farm.Add(test.faulty);
+        ASSERT_TRUE(farm.Start()) << farm.Error();
+        LogCapture log;
+        NotificationLog notifications;
+        ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"),
+                                          {farm.HttpsUrl(0), farm.HttpUrl(1)},
+                                          ToWide(folder_ / "setup.cfg")));
+        const std::string manifest = ReadTextFile(folder_ / "setup.cfg");
+        const std::string target = folder_ / (std::string("download-") + test.status + ".exe");
+        DownloaderCurl downloader;
+        downloader.SetPinger(testing::FarmPinger(farm, {10, 20}));
+        downloader.SetCallback(notifications.Callback());
+        ASSERT_EQ(downloader.LoadConfigFromMemory(manifest.c_str(), manifest.size(), target), S_OK);
+        ASSERT_TRUE(notifications.WaitForEnd(kEndWaitSeconds));
+
+        EXPECT_EQ(downloader.GetState(), DownloadFinished);
+        EXPECT_TRUE(ReadTextFile(target) == content_) << "the downloaded file differs";
+        // Nothing of it was written, so no block needed a repair.
+        EXPECT_EQ(downloader.GetRepairUrl(), "");
+        DownloadInfoSnapshot info;
+        downloader.GetDownloadInfo(info);
+        for (const int refused : {1, 3}) {
+            const DownloadItem& item = info.items.at(refused);
+            EXPECT_EQ(item.current, item.start) << refused;
+            EXPECT_EQ(item.status, E_Status_FailRedispatched) << refused;
+            EXPECT_EQ(log.Count("Download_Internal : ID(" + std::to_string(refused) +
+                                ") answer refused, status(" + test.status + ").\n"),
+                      1);
+            EXPECT_EQ(log.Count("Download_Internal ERROR ID(" + std::to_string(refused) +
+                                "), Result(" + std::to_string(CURLE_WRITE_ERROR) + ").\n"),
+                      1);
+        }
+        EXPECT_TRUE(farm.HasRequest(1, [&](const std::string& line) {
+            return line.rfind("http GET /download/setup.exe bytes=", 0) == 0 &&
+                   line.find(" " + test.status + " ") != std::string::npos;
+        }));
+    }
+}
+
+TEST_F(DownloadFarmTest, AFileOfAFewBytesIsAskedForWholeWhereARangeWouldWrap) {
+    // Three bytes in four ranges: three of them end before they start.
+    ServeFile(3);
     farm_.Add(MirrorSettings::Good());
-    farm_.Add(MirrorSettings::Fault().IgnoreRange());
+    farm_.Add(MirrorSettings::Good());
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    Download({farm_.HttpUrl(0), farm_.HttpUrl(1)}, {10, 20});
+
+    ExpectFinishedWithTheExactFile();
+    EXPECT_TRUE(farm_.HasRequest(0, "http GET /download/setup.exe - 200 3"));
+    EXPECT_TRUE(farm_.HasRequest(1, "http GET /download/setup.exe bytes=0-2 206 3"));
+    for (int mirror : {0, 1}) {
+        for (const std::string& request : farm_.Requests(mirror)) {
+            EXPECT_EQ(request.find("--"), std::string::npos) << request;
+        }
+    }
+}
+
+TEST_F(DownloadFarmTest, FourMirrorsServingTheSameBadBlocksAndOneCleanEndByteExact) {
+    ServeFile(6 * kMiB + 1000);
+    for (int i = 0; i < 4; ++i) {
+        MirrorSettings corrupting = MirrorSettings::Fault();
+        for (std::uint32_t block = 0; block < 7; ++block) {
+            corrupting.Corrupt(block * kMiB + 777, 8);
+        }
+        farm_.Add(corrupting);
+    }
+    farm_.Add(MirrorSettings::Fault());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    const auto started = std::chrono::steady_clock::now();
+    // The clean mirror is the slowest to answer pings: the bad ones get every first choice.
+    Download({farm_.HttpUrl(0), farm_.HttpsUrl(1), farm_.HttpUrl(2), farm_.HttpsUrl(3),
+              farm_.HttpUrl(4)},
+             {10, 20, 30, 40, 50});
+
+    ExpectFinishedWithTheExactFile();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    EXPECT_EQ(downloader_->GetRepairUrl(), farm_.HttpUrl(4));
+    int blamed = 0;
+    for (const std::string& line : log_.Messages()) {
+        blamed += line.rfind("Download_CheckHash : start(", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(line.find("served bad by (" + farm_.HttpUrl(4) + ")"), std::string::npos);
+    }
+    EXPECT_GT(blamed, 0);
+}
+
+TEST_F(DownloadFarmTest, BadBlocksNoMirrorCanRepairFailTheDownloadWithinSeconds) {
+    struct Case {
+        const char* name;
+        bool mirrorsCorrupt;
+        bool manifestWrong;  // the block's digest and the whole-file digest both wrong
+    };
+    // The bad block is the last, short one: its repairs are too small to be split, so each
+    // comes from one mirror alone.
+    for (const Case& test : {Case{"every mirror serves the last block bad", true, false},
+                             Case{"the manifest's digests are wrong", false, true}}) {
+        SCOPED_TRACE(test.name);
+        MirrorFarm farm(folder_ / "setup.exe");
+        ServeFile(2 * kMiB + 300000);
+        for (int i = 0; i < 3; ++i) {
+            MirrorSettings mirror = MirrorSettings::Fault();
+            if (test.mirrorsCorrupt) {
+                mirror.Corrupt(2 * kMiB + 5, 1);
+            }
+            farm.Add(mirror);
+        }
+        ASSERT_TRUE(farm.Start()) << farm.Error();
+        ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"),
+                                          {farm.HttpUrl(0), farm.HttpsUrl(1), farm.HttpUrl(2)},
+                                          ToWide(folder_ / "setup.cfg")));
+        std::string manifest = ReadTextFile(folder_ / "setup.cfg");
+        if (test.manifestWrong) {
+            SetDigest(manifest, 0, kWrongDigest);
+            SetDigest(manifest, 3, kWrongDigest);
+        }
+        LogCapture log;
+        NotificationLog notifications;
+        DownloaderCurl downloader;
+        downloader.SetPinger(testing::FarmPinger(farm, {10, 20, 30}));
+        downloader.SetCallback(notifications.Callback());
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_EQ(downloader.LoadConfigFromMemory(manifest.c_str(), manifest.size(),
+                                                  folder_ / "download.exe"),
+                  S_OK);
+        ASSERT_TRUE(notifications.WaitForEnd(30));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+
+        EXPECT_EQ(downloader.GetState(), DownloadFailed);
+        EXPECT_EQ(downloader.GetErrorCode(), RepairFailError);
+        EXPECT_GE(log.Count("Download_RepairData : GetBestURL error, start(2097152), "
+                            "end(2397151).\n"),
+                  1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(notifications.Count(NotifyFailed), 1);
+        EXPECT_EQ(notifications.Count(NotifyFinished), 0);
+        DownloadInfoSnapshot info;
+        downloader.GetDownloadInfo(info);
+        const std::map<std::string, int> repairs =
+            RepairsOf(info.items, 2 * kMiB, 2 * kMiB + 300000 - 1);
+        // The mirror whose range held it served it first; each other one is asked once.
+        EXPECT_EQ(repairs.size(), 2u);
+        for (const auto& [url, asked] : repairs) {
+            EXPECT_EQ(asked, 1) << url;
+        }
+    }
+}
+
+TEST_F(DownloadFarmTest, BytesNoBlockDigestCoversAreJudgedByTheWholeFileDigest) {
+    ServeFile(3 * kMiB + 100);
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Good());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    struct Case {
+        const char* name;
+        int digests;  // entries kept: the whole-file digest and digests - 1 blocks
+        bool wholeWrong;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"no block digests, whole-file digest wrong", 1, true, false},
+        {"three of four blocks listed, whole-file digest wrong", 4, true, false},
+        {"three of four blocks listed, whole-file digest right", 4, false, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LogCapture log;
+        NotificationLog notifications;
+        ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"),
+                                          {farm_.HttpUrl(0), farm_.HttpsUrl(1)},
+                                          ToWide(folder_ / "setup.cfg")));
+        std::string manifest = ReadTextFile(folder_ / "setup.cfg");
+        CutDigests(manifest, test.digests);
+        if (test.wholeWrong) {
+            SetDigest(manifest, 0, kWrongDigest);
+        }
+        DownloaderCurl downloader;
+        downloader.SetPinger(testing::FarmPinger(farm_, {10, 20}));
+        downloader.SetCallback(notifications.Callback());
+        ASSERT_EQ(downloader.LoadConfigFromMemory(manifest.c_str(), manifest.size(),
+                                                  folder_ / "download.exe"),
+                  S_OK);
+        ASSERT_TRUE(notifications.WaitForEnd(kEndWaitSeconds));
+        while (downloader.IsDownloading()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (test.finished) {
+            EXPECT_EQ(downloader.GetState(), DownloadFinished);
+            EXPECT_EQ(notifications.Count(NotifyFinished), 1);
+            EXPECT_TRUE(ReadTextFile(folder_ / "download.exe") == content_);
+            continue;
+        }
+        EXPECT_EQ(downloader.GetState(), DownloadFailed);
+        EXPECT_EQ(downloader.GetErrorCode(), CheckHashError);
+        EXPECT_EQ(notifications.Count(NotifyFailed), 1);
+        EXPECT_EQ(notifications.Count(NotifyFinished), 0);
+        EXPECT_EQ(log.Count("Download_Dispatch : CheckHash download failed.\n"), 1);
+        EXPECT_GE(log.Count("Download_CheckHash : the whole-file digest differs and no block "
+                            "digest covers the rest.\n"),
+                  1);
+    }
+}
+
+TEST_F(DownloadFarmTest, MirrorNeverAnsweringTheLengthRequestIsLeftOutWithinTheTimeOut) {
+    ServeFile(kMiB + 99);
+    farm_.Add(MirrorSettings::Fault().Silent());
+    farm_.Add(MirrorSettings::Good());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    const auto started = std::chrono::steady_clock::now();
     Download({farm_.HttpsUrl(0), farm_.HttpUrl(1)}, {10, 20});
 
     ExpectFinishedWithTheExactFile();
-    // Its ranges were filled with the file's first bytes until the write stopped the transfer.
-    for (const int ignoring : {1, 3}) {
-        EXPECT_EQ(log_.Count("Download_Internal ERROR ID(" + std::to_string(ignoring) +
-                             "), Result(" + std::to_string(CURLE_WRITE_ERROR) + ").\n"),
-                  1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    const std::vector<UrlCfg> used = downloader_->GetUsedUrls();
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_EQ(used[0].url, farm_.HttpUrl(1));
+    EXPECT_EQ(log_.Count("Download_GetDownloadFileLenth : result(-1), url_err(" +
+                         std::to_string(CURLE_OPERATION_TIMEDOUT) + ").\n"),
+              1);
+    EXPECT_EQ(log_.Count("Download_CheckDownload: ID(0), FileSizeConsistent(false) "
+                         "NetworkNotFull(false).\n"),
+              1);
+}
+
+TEST_F(DownloadFarmTest, ASlowMirrorNeverHoldsTheEndOfTheDownload) {
+    // Its two ranges would take 70 s at 8 KiB/s each; split down to the 512000-byte floor,
+    // still 30 s.
+    ServeFile(6 * kMiB);
+    farm_.Add(MirrorSettings::Fault().ConnectionRateLimit(8192));
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Good());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    const auto started = std::chrono::steady_clock::now();
+    Download({farm_.HttpUrl(0), farm_.HttpsUrl(1), farm_.HttpUrl(2)}, {10, 20, 30});
+
+    ExpectFinishedWithTheExactFile();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+    int endPhase = 0;
+    for (const std::string& line : log_.Messages()) {
+        endPhase += line.rfind("Download_Dispatch : end phase, ", 0) == 0 ? 1 : 0;
     }
-    EXPECT_FALSE(downloader_->GetRepairUrl().empty());
-    EXPECT_TRUE(farm_.HasRequest(1, [](const std::string& line) {
-        return line.rfind("http GET /download/setup.exe bytes=", 0) == 0 &&
-               line.find(" 200 ") != std::string::npos;
-    }));
+    EXPECT_GE(endPhase, 2);
 }
 
 TEST_F(DownloadFarmTest, RedirectedRangesAreFollowed) {

@@ -212,6 +212,44 @@ TEST(DownloadImageTest, BytesWrittenAgainAfterTheirBlockWasDigestedAreCheckedAga
     EXPECT_TRUE(image.FindBadBlocks(whole, blocks).empty());
 }
 
+TEST(DownloadImageTest, ABlockWrittenAgainIsDigestedOnceWhenAllOfItHasComeAgain) {
+    const std::string file = testing::PseudoRandomBytes(2 * kMiB + 10);
+    DownloadImage image;
+    ASSERT_TRUE(image.Allocate(2 * kMiB + 10));
+    FillAsTransfers(image, file, true);
+
+    // A repair of block 1 arrives chunk by chunk: only its last chunk completes it again.
+    int claims = 0;
+    for (std::uint32_t position = kMiB; position < 2 * kMiB; position += kChunk) {
+        image.Write(position, file.data() + position, kChunk);
+        while (auto claim = image.ClaimCompletedBlock(position, kChunk)) {
+            ++claims;
+            EXPECT_EQ(position, 2 * kMiB - kChunk);
+            image.StoreDigest(*claim, Md5OfBuffer(claim->bytes.get() + claim->offset, kMiB));
+        }
+    }
+    EXPECT_EQ(claims, 1);
+    EXPECT_TRUE(image.FindBadBlocks(UpperMd5(file), BlockDigests(file)).empty());
+}
+
+TEST(DownloadImageTest, TellsWhetherBlockDigestsCoverItAndWhetherItHasTheWholeDigest) {
+    const std::string file = testing::PseudoRandomBytes(2 * kMiB + 10);
+    DownloadImage image;
+    ASSERT_TRUE(image.Allocate(2 * kMiB + 10));
+    image.Write(0, file.data(), 2 * kMiB + 10);
+    EXPECT_TRUE(image.CoveredBy(3));
+    EXPECT_TRUE(image.CoveredBy(4));
+    EXPECT_FALSE(image.CoveredBy(2));
+    EXPECT_TRUE(image.HasWholeDigest(UpperMd5(file)));
+    EXPECT_FALSE(image.HasWholeDigest(""));
+
+    DownloadImage empty;
+    ASSERT_TRUE(empty.Allocate(0));
+    EXPECT_FALSE(empty.CoveredBy(0));  // its one empty block still needs a digest
+    EXPECT_TRUE(empty.CoveredBy(1));
+    EXPECT_TRUE(empty.HasWholeDigest(UpperMd5("")));
+}
+
 TEST(DownloadImageTest, OnlyCompleteBlocksAreClaimedAndAClaimHoldsOffWritesAndTheBytes) {
     const std::string file = testing::PseudoRandomBytes(2 * kMiB + 10);
     DownloadImage image;

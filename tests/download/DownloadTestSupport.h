@@ -139,7 +139,7 @@ inline std::shared_ptr<FakePinger> FarmPinger(const MirrorFarm& farm,
 }
 
 // A downloader whose BeginDownload records the manifest instead of downloading, and whose
-// notifications are recorded; lets tests fill the item table.
+// notifications are recorded.
 class RecordingDownloader : public DownloaderCurl {
   public:
     RecordingDownloader() {
@@ -166,15 +166,6 @@ class RecordingDownloader : public DownloaderCurl {
     std::vector<DownloadCfg> Began() {
         std::lock_guard<std::mutex> lock(mutex_);
         return began_;
-    }
-    void AddItem(int status, std::uint32_t speed, const std::string& url) {
-        std::lock_guard<std::mutex> lock(DownloadLock());
-        DownloadItem item;
-        item.id = static_cast<int>(ItemTable().size());
-        item.status = status;
-        item.speed = speed;
-        item.url = url;
-        ItemTable()[item.id] = item;
     }
 
     std::atomic<HRESULT> beginResult{S_OK};

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "download/ManifestReader.h"
 #include "download/ManifestWriter.h"
 #include "download/XMLParse.h"
 #include "platform/TextCodec.h"
@@ -55,8 +56,16 @@ TEST(ManifestLoadTest, EveryRefusedManifestEndsTheDownloadWithItsCode) {
         DownloadErrorCode code;
         HRESULT result;
     };
+    std::string deep;
+    for (int i = 0; i < 30000; ++i) {
+        deep += "<d>";
+    }
+    const std::string padding = "<!--" + std::string(kMaxManifestBytes, ' ') + "-->";
     const Case table[] = {
         {"malformed", "<download size=\"5\" version=\"1\"><url>", ConfigLoadError, E_INVALIDARG},
+        {"nested 30000 deep", Manifest(attributes, "<url size=\"0\"/>" + deep), ConfigLoadError,
+         E_INVALIDARG},
+        {"over 1 MiB", padding + Manifest(), ConfigLoadError, E_INVALIDARG},
         {"empty", "", ConfigLoadError, E_INVALIDARG},
         {"no version", Manifest("size=\"5\""), ConfigLoadVersionError, E_ABORT},
         {"version text", Manifest("size=\"5\" version=\"1.0\""), ConfigLoadVersionError, E_ABORT},
@@ -133,6 +142,35 @@ TEST(ManifestLoadTest, AcceptedManifestsReachBeginDownloadWithTheirRecord) {
             EXPECT_EQ(manifest.mirrors[i].url.empty(), i >= c.mirrors) << c.what << " mirror " << i;
         }
     }
+}
+
+TEST(ManifestLoadTest, ParsedWithoutADownloadOrAnyFile) {
+    DownloadCfg manifest;
+    const std::string text = Manifest();
+    EXPECT_EQ(ParseManifest(text.c_str(), text.size(), manifest), NoError);
+    EXPECT_EQ(manifest.size, 5);
+    EXPECT_EQ(manifest.mirrors[1].url, "http://127.0.0.3/download/setup.exe");
+    EXPECT_EQ(manifest.wholeFileDigest, kDigestA);
+    EXPECT_EQ(manifest.blockDigests, std::vector<std::string>{kDigestB});
+    EXPECT_TRUE(manifest.targetPath.empty());
+
+    const std::string refused = Manifest("size=\"5\" version=\"2\"");
+    EXPECT_EQ(ParseManifest(refused.c_str(), refused.size(), manifest), NeedUpdateDownload);
+    EXPECT_EQ(ParseManifest(nullptr, 10, manifest), ConfigLoadError);
+}
+
+TEST(ManifestLoadTest, ManifestFileOver1MiBIsRefusedUnread) {
+    TemporaryFolder folder;
+    const std::string text = Manifest();
+    WriteTextFile(folder / "small.cfg", text);
+    WriteTextFile(folder / "large.cfg", text + std::string(kMaxManifestBytes, ' '));
+    RecordingDownloader downloader;
+    EXPECT_EQ(downloader.LoadConfigFile(ToWide(folder / "large.cfg"), folder / "setup.exe"),
+              E_INVALIDARG);
+    EXPECT_EQ(downloader.GetErrorCode(), ConfigLoadError);
+    EXPECT_TRUE(downloader.Began().empty());
+    EXPECT_EQ(downloader.LoadConfigFile(ToWide(folder / "small.cfg"), folder / "setup.exe"), S_OK);
+    EXPECT_EQ(downloader.Began().size(), 1u);
 }
 
 TEST(ManifestLoadTest, MemoryManifestRunsOnItsWorkerWithTheTargetPath) {
@@ -237,7 +275,7 @@ TEST(ManifestLoadTest, FetchedManifestFailsOnceAfterThreeAttempts) {
     {
         RecordingDownloader downloader;
         // Nothing listens on port 1 of loopback: every attempt is refused at once.
-        ASSERT_EQ(downloader.DownloadConfig("http://127.0.0.1:1/setup.cfg", folder / "setup.exe"),
+        ASSERT_EQ(downloader.DownloadConfig("https://127.0.0.1:1/setup.cfg", folder / "setup.exe"),
                   S_OK);
         downloader.WaitForWorker();
         EXPECT_EQ(downloader.GetErrorCode(), ConfigDownloadError);
@@ -250,11 +288,19 @@ TEST(ManifestLoadTest, FetchedManifestFailsOnceAfterThreeAttempts) {
 
     RecordingDownloader downloader;
     EXPECT_EQ(
-        downloader.DownloadConfig("http://127.0.0.1:1/setup.cfg", folder / "no/dir/setup.exe"),
+        downloader.DownloadConfig("https://127.0.0.1:1/setup.cfg", folder / "no/dir/setup.exe"),
         E_INVALIDARG);
-    EXPECT_EQ(downloader.DownloadConfig("http://127.0.0.1:1/" + std::string(520, 'a'),
+    EXPECT_EQ(downloader.DownloadConfig("https://127.0.0.1:1/" + std::string(520, 'a'),
                                         folder / "setup.exe"),
               E_INVALIDARG);
+    // The manifest decides what everything is checked by: it comes over HTTPS or not at all.
+    for (const char* url : {"http://127.0.0.1:1/setup.cfg", "ftp://127.0.0.1:1/setup.cfg",
+                            "file:///tmp/setup.cfg", "127.0.0.1/setup.cfg"}) {
+        EXPECT_EQ(downloader.DownloadConfig(url, folder / "plain.exe"), E_INVALIDARG) << url;
+    }
+    EXPECT_EQ(log.Count("Download_DownloadConfig : refused, the manifest address is not https.\n"),
+              4);
+    EXPECT_FALSE(testing::PathExists(folder / "plain.exe.cfg"));
     EXPECT_FALSE(downloader.IsDownloading());
 }
 

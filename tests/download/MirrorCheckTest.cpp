@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "download/MirrorCheck.h"
+#include "download/MirrorProbes.h"
 #include "download/MirrorUrl.h"
 #include "tests/download/DownloadTestSupport.h"
 
@@ -13,66 +15,35 @@ namespace {
 using testing::FakePinger;
 using testing::LogCapture;
 using testing::LoopbackCdnUrl;
-using testing::RecordingDownloader;
-
-TEST(GetBestUrlTest, PicksTheFastestLiveItemAwayFromTheAvoidedMirror) {
-    const std::string a = "http://127.0.0.2/download/setup.exe";
-    const std::string b = "http://127.0.0.3/download/setup.exe";
-    const std::string c = "http://127.0.0.4/download/setup.exe";
-    RecordingDownloader downloader;  // no other thread runs, so no lock is needed
-    EXPECT_EQ(downloader.GetBestURL(""), std::nullopt);  // no items
-
-    downloader.AddItem(E_Status_Runing, 0, a);  // speed 0 never counts
-    EXPECT_EQ(downloader.GetBestURL(""), std::nullopt);
-    downloader.AddItem(E_Status_Fail, 900, c);  // ended with an error
-    downloader.AddItem(E_Status_FailRedispatched, 900, c);
-    EXPECT_EQ(downloader.GetBestURL(""), std::nullopt);
-
-    downloader.AddItem(E_Status_StopByDispatch, 300, b);
-    downloader.AddItem(E_Status_Succeed, 500, a);
-    downloader.AddItem(E_Status_Runing, 500, c);  // a tie: the lower id wins
-    EXPECT_EQ(downloader.GetBestURL(""), a);
-    EXPECT_EQ(downloader.GetBestURL(a), c);
-    EXPECT_EQ(downloader.GetBestURL(c), a);
-    EXPECT_FALSE(downloader.IsUsingAma());
-
-    const std::string cdn = LoopbackCdnUrl("127.0.0.9");
-    downloader.AddItem(E_Status_Runing, 100, cdn);
-    EXPECT_EQ(downloader.GetBestURL(""), a);
-    EXPECT_FALSE(downloader.IsUsingAma());
-    downloader.AddItem(E_Status_Runing, 501, cdn);
-    EXPECT_EQ(downloader.GetBestURL(""), cdn);
-    EXPECT_TRUE(downloader.IsUsingAma());
-}
 
 TEST(CheckPingTest, PingsDottedQuadsThenTheResolvedNameAndNeverOddHosts) {
     auto pinger = std::make_shared<FakePinger>(
         std::map<std::string, std::int32_t>{{"127.0.0.5", 42}, {"127.0.0.1", 7}});
-    RecordingDownloader downloader;
-    downloader.SetPinger(pinger);
+    MirrorProbes probes(pinger, "", nullptr);
     std::int32_t time = 0;
-    EXPECT_TRUE(downloader.CheckPing("http://127.0.0.5/download/setup.exe", time));
+    EXPECT_TRUE(probes.CheckPing("http://127.0.0.5/download/setup.exe", time));
     EXPECT_EQ(time, 42);
-    EXPECT_TRUE(downloader.CheckPing("https://localhost/download/setup.exe", time));
+    EXPECT_TRUE(probes.CheckPing("https://localhost/download/setup.exe", time));
     EXPECT_EQ(time, 7);
     time = 0;
-    EXPECT_FALSE(downloader.CheckPing("http://127.0.0.6/download/setup.exe", time));
+    EXPECT_FALSE(probes.CheckPing("http://127.0.0.6/download/setup.exe", time));
     EXPECT_EQ(time, 0);
     for (const char* url : {"http://127.0.0.5 /download/setup.exe", "http://a@127.0.0.5/download/x",
-                            "http:///download/x", "http://127.0.0.5:80/download/x",
+                            "http:///download/x", "http://127.0.0.5:8o/download/x",
                             "http://127.0.0.5/setup.exe", "http://0x7f.1/download/x"}) {
-        EXPECT_FALSE(downloader.CheckPing(url, time)) << url;
+        EXPECT_FALSE(probes.CheckPing(url, time)) << url;
     }
+    // A port is not part of the host that is pinged.
+    EXPECT_TRUE(probes.CheckPing("http://127.0.0.5:8080/download/setup.exe", time));
     // The address text is tried as such, then as a name that resolves to itself.
-    EXPECT_EQ(pinger->Pinged(),
-              (std::vector<std::string>{"127.0.0.5", "127.0.0.1", "127.0.0.6", "127.0.0.6"}));
+    EXPECT_EQ(pinger->Pinged(), (std::vector<std::string>{"127.0.0.5", "127.0.0.1", "127.0.0.6",
+                                                          "127.0.0.6", "127.0.0.5"}));
 }
 
 TEST(CheckDownloadTest, SilentOrOddMirrorsAreLeftOutButKeptInTheCheckedList) {
     LogCapture log;
     auto pinger = std::make_shared<FakePinger>(std::map<std::string, std::int32_t>{});
-    RecordingDownloader downloader;
-    downloader.SetPinger(pinger);
+    MirrorProbes probes(pinger, "", nullptr);
     DownloadCfg manifest;
     manifest.size = 5;
     const std::string urls[] = {
@@ -84,12 +55,12 @@ TEST(CheckDownloadTest, SilentOrOddMirrorsAreLeftOutButKeptInTheCheckedList) {
         manifest.mirrors[i].valid = i != 4;
     }
 
-    EXPECT_EQ(downloader.CheckDownload(manifest), E_FAIL);
-    EXPECT_TRUE(downloader.GetUsedUrls().empty());
-    EXPECT_FALSE(downloader.GetCdnFallback().valid);
+    const MirrorCheckResult result = CheckMirrors(manifest, probes);
+    EXPECT_TRUE(result.mirrorList.empty());
+    EXPECT_FALSE(result.cdnFallback.valid);
     EXPECT_EQ(pinger->Pinged(), (std::vector<std::string>{"127.0.0.4", "127.0.0.4"}));
 
-    const std::vector<UrlCfg> checked = downloader.GetCheckedUrls();
+    const std::vector<UrlCfg>& checked = result.checked;
     ASSERT_EQ(checked.size(), 4u);
     const char* domains[] = {"user@127.0.0.2", "127.0.0.3 ", "127.0.0.4"};
     for (int i = 0; i < 3; ++i) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "download/MirrorCheck.h"
+#include "download/MirrorProbes.h"
 #include "download/MirrorUrl.h"
 #include "tests/download/DownloadTestSupport.h"
 #include "tests/support/MirrorFarm.h"
@@ -17,7 +19,6 @@ using testing::FarmPinger;
 using testing::LogCapture;
 using testing::MirrorFarm;
 using testing::MirrorSettings;
-using testing::RecordingDownloader;
 
 constexpr std::size_t kFileSize = 1048576 + 77;
 
@@ -53,6 +54,11 @@ class MirrorChoiceFarmTest : public ::testing::Test {
         }
         return manifest;
     }
+    // The mirror check with the network's probes, pinging through pinger.
+    MirrorCheckResult Check(DownloadCfg& manifest, const std::shared_ptr<IPinger>& pinger) {
+        MirrorProbes probes(pinger, "", nullptr);
+        return CheckMirrors(manifest, probes);
+    }
     static std::vector<std::string> UrlsOf(const std::vector<UrlCfg>& mirrors) {
         std::vector<std::string> urls;
         for (const UrlCfg& mirror : mirrors) {
@@ -77,19 +83,19 @@ TEST_F(MirrorChoiceFarmTest, SevenGoodMirrorsGiveTheFiveFastestInOrder) {
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
     LogCapture log;
-    RecordingDownloader downloader;
-    downloader.SetPinger(FarmPinger(farm_, times));
+    const auto pinger = FarmPinger(farm_, times);
     DownloadCfg manifest = ManifestOf(urls);
-    EXPECT_EQ(downloader.CheckDownload(manifest), S_OK);
+    const MirrorCheckResult result = Check(manifest, pinger);
+    EXPECT_FALSE(result.mirrorList.empty());
 
-    EXPECT_EQ(UrlsOf(downloader.GetUsedUrls()),
+    EXPECT_EQ(UrlsOf(result.mirrorList),
               (std::vector<std::string>{urls[1], urls[3], urls[2], urls[0], urls[5]}));
-    const std::vector<UrlCfg> checked = downloader.GetCheckedUrls();
+    const std::vector<UrlCfg>& checked = result.checked;
     EXPECT_EQ(UrlsOf(checked), urls);
     EXPECT_EQ(checked[4].pingTime, 70);
     EXPECT_EQ(checked[4].domain, farm_.Host(4));
-    EXPECT_EQ(downloader.TransfersPerMirror(), 0);
-    EXPECT_FALSE(downloader.GetCdnFallback().valid);
+    EXPECT_EQ(result.transfersPerMirror, 0);
+    EXPECT_FALSE(result.cdnFallback.valid);
     for (int i = 0; i < 7; ++i) {
         EXPECT_TRUE(manifest.mirrors[i].valid && manifest.mirrors[i].networkNotFull) << i;
     }
@@ -106,15 +112,14 @@ TEST_F(MirrorChoiceFarmTest, OnlyTheCdnAnsweringLeavesItAloneWithFiveTransfers) 
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
     LogCapture log;
-    RecordingDownloader downloader;
     auto pinger = FarmPinger(farm_, {});
-    downloader.SetPinger(pinger);
     DownloadCfg manifest = ManifestOf({CdnUrl(0)});
-    EXPECT_EQ(downloader.CheckDownload(manifest), S_OK);
+    const MirrorCheckResult result = Check(manifest, pinger);
+    EXPECT_FALSE(result.mirrorList.empty());
 
-    EXPECT_EQ(UrlsOf(downloader.GetUsedUrls()), std::vector<std::string>{CdnUrl(0)});
-    EXPECT_EQ(downloader.TransfersPerMirror(), 5);
-    const UrlCfg fallback = downloader.GetCdnFallback();
+    EXPECT_EQ(UrlsOf(result.mirrorList), std::vector<std::string>{CdnUrl(0)});
+    EXPECT_EQ(result.transfersPerMirror, 5);
+    const UrlCfg& fallback = result.cdnFallback;
     EXPECT_TRUE(fallback.valid);
     EXPECT_EQ(fallback.domain, CdnMarkers().front());
     // A CDN mirror gets only the length request.
@@ -133,14 +138,14 @@ TEST_F(MirrorChoiceFarmTest, TwoGoodMirrorsGetTheCdnAddedLast) {
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
     LogCapture log;
-    RecordingDownloader downloader;
-    downloader.SetPinger(FarmPinger(farm_, {30, -1, 20}));
+    const auto pinger = FarmPinger(farm_, {30, -1, 20});
     DownloadCfg manifest = ManifestOf({farm_.HttpUrl(0), CdnUrl(1), farm_.HttpsUrl(2)});
-    EXPECT_EQ(downloader.CheckDownload(manifest), S_OK);
+    const MirrorCheckResult result = Check(manifest, pinger);
+    EXPECT_FALSE(result.mirrorList.empty());
 
-    EXPECT_EQ(UrlsOf(downloader.GetUsedUrls()),
+    EXPECT_EQ(UrlsOf(result.mirrorList),
               (std::vector<std::string>{farm_.HttpsUrl(2), farm_.HttpUrl(0), CdnUrl(1)}));
-    EXPECT_EQ(downloader.TransfersPerMirror(), 0);  // the default two per mirror
+    EXPECT_EQ(result.transfersPerMirror, 0);  // the default two per mirror
     EXPECT_EQ(log.Count("Download_CheckDownload: Warring, m_vecUrlCfg.size() <= 2.\n"), 1);
     EXPECT_EQ(log.Count("Download_CheckDownload: Add Ama now.\n"), 1);
 }
@@ -154,17 +159,17 @@ TEST_F(MirrorChoiceFarmTest, WrongLengthFullOrSilentMirrorsAreLeftOutButChecked)
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
     LogCapture log;
-    RecordingDownloader downloader;
-    downloader.SetPinger(FarmPinger(farm_, {10, 20, 30, 40, -1}));
+    const auto pinger = FarmPinger(farm_, {10, 20, 30, 40, -1});
     std::vector<std::string> urls;
     for (int i = 0; i < 5; ++i) {
         urls.push_back(farm_.HttpsUrl(i));
     }
     DownloadCfg manifest = ManifestOf(urls);
-    EXPECT_EQ(downloader.CheckDownload(manifest), S_OK);
+    const MirrorCheckResult result = Check(manifest, pinger);
+    EXPECT_FALSE(result.mirrorList.empty());
 
-    EXPECT_EQ(UrlsOf(downloader.GetUsedUrls()), std::vector<std::string>{urls[0]});
-    const std::vector<UrlCfg> checked = downloader.GetCheckedUrls();
+    EXPECT_EQ(UrlsOf(result.mirrorList), std::vector<std::string>{urls[0]});
+    const std::vector<UrlCfg>& checked = result.checked;
     EXPECT_EQ(UrlsOf(checked), urls);
     for (const UrlCfg& mirror : checked) {
         EXPECT_TRUE(mirror.valid) << mirror.url;  // as the manifest had it when checked
@@ -194,23 +199,43 @@ TEST_F(MirrorChoiceFarmTest, FirstCdnWithTheRightLengthBecomesTheFallbackAndLate
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
     LogCapture log;
-    RecordingDownloader downloader;
     auto pinger = FarmPinger(farm_, {5, 5, 5, 50});
-    downloader.SetPinger(pinger);
     DownloadCfg manifest = ManifestOf({CdnUrl(0), CdnUrl(1), CdnUrl(2), farm_.HttpUrl(3)});
-    EXPECT_EQ(downloader.CheckDownload(manifest), S_OK);
+    const MirrorCheckResult result = Check(manifest, pinger);
+    EXPECT_FALSE(result.mirrorList.empty());
 
-    EXPECT_EQ(UrlsOf(downloader.GetUsedUrls()),
-              (std::vector<std::string>{farm_.HttpUrl(3), CdnUrl(1)}));
-    EXPECT_EQ(downloader.GetCdnFallback().url, CdnUrl(1));
+    EXPECT_EQ(UrlsOf(result.mirrorList), (std::vector<std::string>{farm_.HttpUrl(3), CdnUrl(1)}));
+    EXPECT_EQ(result.cdnFallback.url, CdnUrl(1));
     // The later CDN URL is pinged and length-checked like a regular mirror, but never asked
     // for capacity nor used.
     EXPECT_EQ(pinger->Pinged(), (std::vector<std::string>{farm_.Host(2), farm_.Host(3)}));
     EXPECT_TRUE(manifest.mirrors[2].valid);
-    EXPECT_EQ(UrlsOf(downloader.GetCheckedUrls()),
+    EXPECT_EQ(UrlsOf(result.checked),
               (std::vector<std::string>{CdnUrl(0), CdnUrl(1), CdnUrl(2), farm_.HttpUrl(3)}));
-    EXPECT_FALSE(downloader.GetCheckedUrls()[0].valid);
+    EXPECT_FALSE(result.checked[0].valid);
     EXPECT_EQ(CountStartingWith(log, "Download : GetNetworkNotFull IP(" + farm_.Host(2)), 0);
+}
+
+TEST_F(MirrorChoiceFarmTest, MirrorsNamingTheirPortArePingedAndAskedByTheirHost) {
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Good());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+
+    LogCapture log;
+    const auto pinger = FarmPinger(farm_, {20, 10});
+    const std::vector<std::string> urls = {"http://" + farm_.Host(0) + ":80/download/setup.exe",
+                                           "https://" + farm_.Host(1) + ":443/download/setup.exe"};
+    DownloadCfg manifest = ManifestOf(urls);
+    const MirrorCheckResult result = Check(manifest, pinger);
+
+    // The transfers use the URLs as written; the host is pinged, asked and reported bare.
+    EXPECT_EQ(UrlsOf(result.mirrorList), (std::vector<std::string>{urls[1], urls[0]}));
+    EXPECT_EQ(pinger->Pinged(), (std::vector<std::string>{farm_.Host(0), farm_.Host(1)}));
+    EXPECT_EQ(result.checked[0].domain, farm_.Host(0));
+    EXPECT_EQ(result.checked[1].domain, farm_.Host(1));
+    EXPECT_EQ(log.Count("Download : GetNetworkNotFull IP(" + farm_.Host(0) + "), Result(1 ok).\n"),
+              1);
+    EXPECT_TRUE(farm_.HasRequest(1, "https GET /flag.php - 200 4"));
 }
 
 }  // namespace

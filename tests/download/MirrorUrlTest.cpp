@@ -17,6 +17,11 @@ TEST(MirrorUrlTest, HostIsTheTextBetweenSchemeAndDownloadPath) {
         {"/download/http://127.0.0.2", ""},
         {"http:///download/setup.exe", ""},
         {"", ""},
+        // A port is the transfers' business, not the host's.
+        {"http://dl1.zentaro.example:8080/download/setup.exe", "dl1.zentaro.example"},
+        {"https://127.0.0.2:443/download/setup.exe", "127.0.0.2"},
+        {"http://127.0.0.2:/download/setup.exe", "127.0.0.2:"},
+        {"http://127.0.0.2:8o/download/setup.exe", "127.0.0.2:8o"},
     };
     for (const auto& [url, host] : cases) {
         EXPECT_EQ(GetUrlHost(url), host) << url;

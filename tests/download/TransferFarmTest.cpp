@@ -120,19 +120,42 @@ TEST_F(TransferFarmTest, LengthRequestIsAHeadThatFollowsRedirects) {
     farm_.Add(MirrorSettings::Fault().NoLength());
     farm_.Add(MirrorSettings::Fault().ReportedLength(kFileSize + 1));
     farm_.Add(MirrorSettings::Fault().RedirectTo(farm_.HttpUrl(0)));
+    farm_.Add(MirrorSettings::Fault().Status(503));
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
     const std::pair<std::string, std::int64_t> cases[] = {
-        {farm_.HttpUrl(0), kFileSize},      {farm_.HttpsUrl(0), kFileSize}, {farm_.HttpUrl(1), -1},
-        {farm_.HttpsUrl(2), kFileSize + 1}, {farm_.HttpsUrl(3), kFileSize},
+        {farm_.HttpUrl(0), kFileSize},
+        {farm_.HttpsUrl(0), kFileSize},
+        {farm_.HttpUrl(1), -1},
+        {farm_.HttpsUrl(2), kFileSize + 1},
+        {farm_.HttpsUrl(3), kFileSize},
+        {farm_.HttpUrl(4), -1},  // only a 200 answer tells the file's length
     };
     for (const auto& [url, length] : cases) {
         int curlCode = -1;
         EXPECT_EQ(RequestContentLength(url, "", curlCode), length) << url;
         EXPECT_EQ(curlCode, CURLE_OK) << url;
     }
+    // Asked for HTTPS alone, it never follows a redirect to plain HTTP.
+    int curlCode = -1;
+    EXPECT_EQ(
+        RequestContentLength(farm_.HttpsUrl(3), "", curlCode, nullptr, TransferSchemes::HttpsOnly),
+        -1);
+    EXPECT_EQ(curlCode, CURLE_UNSUPPORTED_PROTOCOL);
     EXPECT_TRUE(farm_.HasRequest(3, "https HEAD /download/setup.exe - 302 0"));
     EXPECT_TRUE(farm_.HasRequest(0, "http HEAD /download/setup.exe - 200 0"));
+}
+
+TEST_F(TransferFarmTest, LengthRequestGivesUpOnAMirrorThatNeverAnswers) {
+    farm_.Add(MirrorSettings::Fault().Silent());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    const auto begin = std::chrono::steady_clock::now();
+    int curlCode = -1;
+    EXPECT_EQ(RequestContentLength(farm_.HttpsUrl(0), "", curlCode), -1);
+    const auto waited = std::chrono::steady_clock::now() - begin;
+    EXPECT_EQ(curlCode, CURLE_OPERATION_TIMEDOUT);
+    EXPECT_GE(waited, std::chrono::milliseconds(9900));
+    EXPECT_LT(waited, std::chrono::seconds(15));
 }
 
 TEST_F(TransferFarmTest, TextQueryStaysOnItsHostAndGivesUpAfterTwoSeconds) {
@@ -214,7 +237,7 @@ TEST_F(TransferFarmTest, FetchedManifestIsWrittenBesideTheTargetAndLoaded) {
     testing::MakeFolders(folder_ / "out");
     {
         testing::RecordingDownloader downloader;
-        const std::string manifestUrl = "http://" + farm_.Host(1) + "/download/served.cfg";
+        const std::string manifestUrl = "https://" + farm_.Host(1) + "/download/served.cfg";
         ASSERT_EQ(downloader.DownloadConfig(manifestUrl, target), S_OK);
         downloader.WaitForWorker();
         ASSERT_EQ(downloader.Began().size(), 1u);
@@ -224,8 +247,32 @@ TEST_F(TransferFarmTest, FetchedManifestIsWrittenBesideTheTargetAndLoaded) {
     }
     EXPECT_EQ(testing::ReadTextFile(target + ".cfg"),
               testing::ReadTextFile(folder_ / "served.cfg"));
-    EXPECT_TRUE(farm_.HasRequest(1, "http GET /download/served.cfg - 302 0"));
+    EXPECT_TRUE(farm_.HasRequest(1, "https GET /download/served.cfg - 302 0"));
     EXPECT_EQ(log.Count("Download_Thread_Download_Cfg : succeed.\n"), 1);
+}
+
+TEST_F(TransferFarmTest, FetchedManifestNeverFollowsARedirectOffHttps) {
+    ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"),
+                                      {"http://127.0.0.2/download/setup.exe"},
+                                      ToWide(folder_ / "served.cfg")));
+    farm_.Add(MirrorSettings::Good().File(folder_ / "served.cfg"));
+    farm_.Add(MirrorSettings::Fault()
+                  .File(folder_ / "served.cfg")
+                  .RedirectTo("http://" + farm_.Host(0) + "/download/served.cfg"));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+
+    testing::RecordingDownloader downloader;
+    ASSERT_EQ(downloader.DownloadConfig("https://" + farm_.Host(1) + "/download/served.cfg",
+                                        folder_ / "setup.exe"),
+              S_OK);
+    downloader.WaitForWorker();
+    EXPECT_TRUE(downloader.Began().empty());
+    EXPECT_EQ(downloader.GetErrorCode(), ConfigDownloadError);
+    EXPECT_EQ(downloader.GetState(), DownloadFailed);
+    EXPECT_TRUE(farm_.HasRequest(1, "https GET /download/served.cfg - 302 0"));
+    for (const std::string& request : farm_.Requests(0)) {
+        EXPECT_NE(request.rfind("http ", 0), 0u) << request;  // never fetched over plain HTTP
+    }
 }
 
 }  // namespace

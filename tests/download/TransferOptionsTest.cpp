@@ -57,9 +57,14 @@ TEST(TransferOptionsTest, EachKindSendsItsAgentAndNoHeaderOfItsOwn) {
     EXPECT_EQ(PerformAndRelease(CreateBlockTransfer(block)), 0);
     EXPECT_EQ(body, "ok");
 
+    // The manifest goes over HTTPS alone, so the plain server never hears of it; the test lets
+    // a second one through to see what it sends.
     EXPECT_EQ(
         PerformAndRelease(CreateManifestTransfer(server.Url("/setup.cfg"), &Collect, &body, "")),
-        0);
+        CURLE_UNSUPPORTED_PROTOCOL);
+    CURL* manifest = CreateManifestTransfer(server.Url("/setup.cfg"), &Collect, &body, "");
+    curl_easy_setopt(manifest, CURLOPT_PROTOCOLS_STR, "http");
+    EXPECT_EQ(PerformAndRelease(manifest), 0);
     int curlCode = -1;
     EXPECT_EQ(RequestContentLength(server.Url("/download/setup.exe"), "", curlCode), 2);
     EXPECT_EQ(curlCode, 0);

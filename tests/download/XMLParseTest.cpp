@@ -151,6 +151,39 @@ TEST(XMLParseTest, LoadRefusesMalformedOrEmptyTextAndStopsAtNul) {
     EXPECT_FALSE(xml->IsLoaded());
 }
 
+// The reader recurses per level: depth is judged from the markup before it runs.
+TEST(XMLParseTest, LoadRefusesElementsNestedDeeperThan32Levels) {
+    const auto nested = [](int depth, const std::string& inside) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) {
+            text += "<e a=\"x>y\">";
+        }
+        text += inside;
+        for (int i = 0; i < depth; ++i) {
+            text += "</e>";
+        }
+        return text;
+    };
+    std::shared_ptr<IXMLParse> xml;
+    ASSERT_EQ(CreateXMLParse(xml), S_OK);
+    const std::string markup = "<?pi x?><!-- <a><b><c> --><![CDATA[<d><e>]]><s/>";
+    const struct {
+        std::string text;
+        int loaded;
+    } cases[] = {
+        {nested(32, markup), 1},
+        {nested(33, ""), 0},
+        {nested(30000, ""), 0},  // would overflow the reader's stack
+        {"<!DOCTYPE r [<!ELEMENT r ANY>]>" + nested(31, "<s></s>"), 1},
+        {"<r>" + std::string(100000, '<') + "</r>",
+         0},  // malformed, not deep: refused by the reader
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(xml->LoadFromString(test.text.c_str(), test.text.size()), test.loaded)
+            << test.text.substr(0, 80);
+    }
+}
+
 TEST(XMLParseTest, FileRoundTripRemembersPathAndWritesTabIndentedUtf8) {
     TemporaryFolder folder;
     const std::wstring path = ToWide(folder / "doc.xml");

@@ -120,6 +120,16 @@ MirrorSettings& MirrorSettings::RateLimit(int64_t bytesPerSecond) {
     return *this;
 }
 
+MirrorSettings& MirrorSettings::ConnectionRateLimit(int64_t bytesPerSecond) {
+    settings_["connection_rate"] = bytesPerSecond;
+    return *this;
+}
+
+MirrorSettings& MirrorSettings::Silent() {
+    settings_["silent"] = true;
+    return *this;
+}
+
 MirrorSettings& MirrorSettings::On(const std::string& fault,
                                    const std::vector<std::string>& kinds) {
     settings_[fault + "_on"] = kinds;

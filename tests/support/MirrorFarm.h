@@ -54,9 +54,14 @@ class MirrorSettings {
     // Caps the mirror's bodies at this many bytes per second in total over all its
     // connections (get, range).
     MirrorSettings& RateLimit(int64_t bytesPerSecond);
+    // Caps each connection's bodies at this many bytes per second (get, range).
+    MirrorSettings& ConnectionRateLimit(int64_t bytesPerSecond);
+    // Reads the request and never answers, keeping the connection open until the client
+    // leaves (head).
+    MirrorSettings& Silent();
     // The fault named as in the farm's JSON ("length", "no_length", "redirect", "status",
-    // "stall_after", "close_after", "reset_after", "ignore_range", "corrupt", "rate") applies to
-    // exactly these request kinds.
+    // "stall_after", "close_after", "reset_after", "ignore_range", "corrupt", "rate",
+    // "connection_rate", "silent") applies to exactly these request kinds.
     MirrorSettings& On(const std::string& fault, const std::vector<std::string>& kinds);
 
     // The mirror's entry in the farm's JSON description.

@@ -23,6 +23,10 @@ TEST(ResourceStoreTest, ManifestOfTheLinkedBundleUnderBothIds) {
     ASSERT_TRUE(LoadTextResource(502, "XML", x64));
     EXPECT_EQ(x86, x64);
     EXPECT_NE(x86.find("http://127.0.0.2/download/test.exe"), std::string::npos);
+    // The setup asks for type "xml": type names match whatever their case.
+    std::string lowerCase;
+    ASSERT_TRUE(LoadTextResource(501, "xml", lowerCase));
+    EXPECT_EQ(lowerCase, x86);
 }
 
 TEST(ResourceStoreTest, MissingResourcesAreRefused) {

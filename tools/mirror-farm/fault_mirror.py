@@ -35,6 +35,8 @@ FAULTS = {
     "ignore_range": ("range",),
     "corrupt": ("get", "range"),
     "rate": ("get", "range"),
+    "connection_rate": ("get", "range"),
+    "silent": ("head",),
 }
 BODY_CUTS = ("stall_after", "close_after", "reset_after")
 DEFAULT_FLAG = "1 ok"
@@ -62,7 +64,7 @@ def check_faults(settings):
             continue
         if key not in FAULTS:
             continue
-        if key in ("no_length", "ignore_range"):
+        if key in ("no_length", "ignore_range", "silent"):
             if not isinstance(value, bool):
                 return f"'{key}' must be true or false"
         elif key == "redirect":
@@ -76,9 +78,9 @@ def check_faults(settings):
                     isinstance(span, list) and len(span) == 2 and all(map(is_count, span))
                     for span in value):
                 return "'corrupt' must be a list of [offset, length] pairs"
-        elif key == "rate":
+        elif key in ("rate", "connection_rate"):
             if not is_count(value) or value == 0:
-                return "'rate' must be a positive number of bytes per second"
+                return f"'{key}' must be a positive number of bytes per second"
         elif not is_count(value):
             return f"'{key}' must be a number of bytes"
     if sum(1 for cut in BODY_CUTS if cut in settings) > 1:
@@ -87,7 +89,8 @@ def check_faults(settings):
 
 
 class TokenBucket:
-    """A byte rate shared by every connection of the mirror; a taker that overdraws waits."""
+    """A byte rate shared by its takers (every connection of the mirror, or one); a taker that
+    overdraws waits."""
 
     def __init__(self, rate):
         self.rate = float(rate)
@@ -213,6 +216,9 @@ class FaultMirror:
                 return self.send_simple(sock, record, 405, keep)
             if kind is None:
                 return self.send_simple(sock, record, 404, keep)
+            if self.applies("silent", kind):
+                wait_for_peer_to_close(sock)
+                return CLOSE
             if self.applies("status", kind):
                 return self.send_simple(sock, record, self.settings["status"], keep)
             if self.applies("redirect", kind):
@@ -281,10 +287,18 @@ class FaultMirror:
         cut = next((fault for fault in BODY_CUTS if self.applies(fault, kind)), None)
         count = min(length, self.settings[cut]) if cut else length
         position, end = first, first + count
+        chunk = self.chunk
+        connection_bucket = None
+        if self.applies("connection_rate", kind):
+            rate = self.settings["connection_rate"]
+            connection_bucket = TokenBucket(rate)
+            chunk = max(1024, min(chunk, rate // 8))
         while position < end:
-            size = min(self.chunk, end - position)
+            size = min(chunk, end - position)
             if self.bucket and self.applies("rate", kind):
                 self.bucket.take(size)
+            if connection_bucket:
+                connection_bucket.take(size)
             self.send_span(sock, kind, position, size)
             position += size
             record[5] += size
