@@ -36,9 +36,6 @@ using std::chrono::milliseconds;
 
 constexpr int kManifestX86 = 501;
 constexpr int kManifestX64 = 502;
-constexpr milliseconds kPollPeriod(1000);
-constexpr milliseconds kAfterDownload(2000);
-constexpr milliseconds kBeforeInstall(1000);
 constexpr milliseconds kAfterUnpackReport(200);
 constexpr int kIconRefreshes = 3;
 // The unpack's progress in per mille (the download's kind, shared by the callback type).
@@ -146,10 +143,10 @@ void InstallSequence::DownloadPhase() {
     state.downloadStartTick = startTick;
     while (!FAILED(loading) && (downloader->IsDownloading() || !window_.downloadEnded)) {
         state.usedCdn = downloader->IsUsingAma();
-        Sleep(kPollPeriod);
+        Sleep(pacing_.poll);
     }
     results_.downloadSeconds = static_cast<std::int32_t>((CurrentTick() - startTick) / 1000);
-    Sleep(kAfterDownload);
+    Sleep(pacing_.afterDownload);
     if (noDownloadNeeded_) {
         results_.downloadSeconds = 1;
     }
@@ -173,7 +170,7 @@ void InstallSequence::DownloadPhase() {
         window_.UpdateCtrlStatus(kLayoutWorking);
         state.eInstall = OnInstall;
         state.animMode = AnimProgress;
-        Sleep(kBeforeInstall);
+        Sleep(pacing_.beforeInstall);
         DoInstall();
         return;
     }
@@ -301,7 +298,7 @@ void InstallSequence::RunMainExecutableOnce(const std::wstring& programFolder, b
     const std::wstring programName = ToWide(MainExecutableName(isX64));
     InstallRunOutcome outcome;
     RunMainExecutableForInstall(
-        program, arguments,
+        program, arguments, pacing_.firstRunStep,
         [&guard, &programName] {
             std::uint32_t processId = 0;
             return guard.FindProcessByName(programName, processId) && processId > 0;

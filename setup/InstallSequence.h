@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,14 @@ struct InstallSources {
 // The embedded manifest (resource XML 502 for the 64-bit product, else 501) and every process
 // of the machine.
 InstallSources EmbeddedInstallSources();
+
+// The sequence's pauses; tests shorten them.
+struct InstallPacing {
+    std::chrono::milliseconds poll{1000};           // between looks at a running download
+    std::chrono::milliseconds afterDownload{2000};  // once the download has ended
+    std::chrono::milliseconds beforeInstall{1000};  // before the install phase starts
+    std::chrono::milliseconds firstRunStep{100};    // the first run's wait: 102 steps at most
+};
 
 // What an install attempt found out, kept for the statistics and the window.
 struct InstallResults {
@@ -55,6 +64,7 @@ class InstallSequence {
 
     // Set before the window opens.
     void SetSources(InstallSources sources) { sources_ = std::move(sources); }
+    void SetPacing(const InstallPacing& pacing) { pacing_ = pacing; }
 
     // One attempt: downloads while no setup file has been downloaded yet, else installs it.
     void DoInstall();
@@ -80,6 +90,7 @@ class InstallSequence {
 
     SetupDlg& window_;
     InstallSources sources_;
+    InstallPacing pacing_;
     InstallResults results_;
     std::wstring packagePath_;                     // install thread only
     std::shared_ptr<const std::string> manifest_;  // the current downloader's manifest text

@@ -13,7 +13,6 @@
 namespace norvik {
 namespace {
 
-constexpr std::chrono::milliseconds kWaitStep(100);
 // A program no longer found by name may need a moment before it can be reaped.
 constexpr std::chrono::milliseconds kReapLimit(1000);
 constexpr std::chrono::milliseconds kReapStep(5);
@@ -42,6 +41,7 @@ bool TakeExitCode(pid_t pid, int& exitCode) {
 }  // namespace
 
 bool RunMainExecutableForInstall(const std::wstring& program, const std::string& arguments,
+                                 std::chrono::milliseconds step,
                                  const std::function<bool()>& productRunning,
                                  InstallRunOutcome& outcome) {
     const pid_t pid = StartProgram(ToNarrow(program), SplitParameters(arguments), "", false);
@@ -55,7 +55,7 @@ bool RunMainExecutableForInstall(const std::wstring& program, const std::string&
             reaped = TakeExitCode(pid, outcome.exitCode);
             break;
         }
-        std::this_thread::sleep_for(kWaitStep);
+        std::this_thread::sleep_for(step);
         if (count-- < 0) {
             break;
         }

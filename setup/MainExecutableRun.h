@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -12,10 +13,11 @@ struct InstallRunOutcome {
 };
 
 // Starts the main executable with its install arguments (split on blanks, no shell, with the
-// setup's own rights) and waits, 100 ms at a time and 102 times at most (about 10 s), while
-// productRunning answers true; then takes its exit code, or ends it when it still runs. False
-// when it could not be started.
+// setup's own rights) and waits, one step at a time and 102 steps at most (about 10 s with
+// steps of 100 ms), while productRunning answers true; then takes its exit code, or ends it
+// when it still runs. False when it could not be started.
 bool RunMainExecutableForInstall(const std::wstring& program, const std::string& arguments,
+                                 std::chrono::milliseconds step,
                                  const std::function<bool()>& productRunning,
                                  InstallRunOutcome& outcome);
 

@@ -56,6 +56,8 @@ constexpr int kMainButtonY = 374;
 constexpr char kProduct[] = "Norvik Zentaro Downloader";
 constexpr char kUninstallKey[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Norvik Zentaro Downloader";
+// The download counts no second with these: " /time:" is then left out of the first run.
+constexpr InstallPacing kShortPauses{50ms, 50ms, 50ms, 20ms};
 const testing::Bytes kUninstaller = {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 0, 7};
 
 // What goes into a test package's product folder.
@@ -176,7 +178,8 @@ class InstallTest : public ::testing::Test {
         testing::WriteTextFile(shared_ + "/runs", "");
         chmod((shared_ + "/runs").c_str(), 0666);  // the launched product runs as the user
         testing::WriteTextFile(
-            opener_, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/opened\"\n");
+            opener_,
+            "#!/bin/sh\nprintf '%s|%s\\n' \"$(id -u)\" \"$@\" >> \"$(dirname \"$0\")/opened\"\n");
         chmod(opener_.c_str(), 0755);
         SetWebOpenerProgram(opener_);
         ASSERT_TRUE(service_.Start()) << service_.Error();
@@ -240,8 +243,10 @@ class InstallTest : public ::testing::Test {
     }
 
     // A setup window as the install tests use it: the test's probes, the package's manifest, the
-    // processes of the test's own folder, and the statistics service.
-    void Prepare(SetupDlg& setup, const TestPackage& package) {
+    // processes of the test's own folder, the statistics service, and short pauses unless the
+    // test asks for the real ones.
+    void Prepare(SetupDlg& setup, const TestPackage& package,
+                 const InstallPacing& pacing = kShortPauses) {
         SetupProbes probes;
         probes.is64BitOs = [] { return true; };
         probes.isSupportedSystem = [] { return true; };
@@ -269,6 +274,7 @@ class InstallTest : public ::testing::Test {
             return processes;
         };
         setup.Installer().SetSources(sources);
+        setup.Installer().SetPacing(pacing);
     }
 
     // Opens the setup window on this thread (the UI thread) and plays script on a thread of its
@@ -336,6 +342,7 @@ class InstallTest : public ::testing::Test {
         }
         return runs;
     }
+    // The addresses the web opener was given: "uid|address" each.
     std::string Opened() const {
         const std::string opened = shared_ + "/opened";
         return testing::PathExists(opened) ? testing::ReadTextFile(opened) : std::string();
@@ -394,7 +401,7 @@ TEST_F(InstallTest, InstallsFromTheMirrorsAndLaunchesTheProductAsTheDesktopUser)
     const TestPackage package = MakeTestPackage("v1", ProductFiles{});
     ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
     SetupDlg setup;
-    Prepare(setup, package);
+    Prepare(setup, package, InstallPacing{});
     bool finished = false;
     RunSetup(setup, [&](Driver& driver) {
         ASSERT_TRUE(StartInstall(driver));
@@ -443,8 +450,10 @@ TEST_F(InstallTest, InstallsFromTheMirrorsAndLaunchesTheProductAsTheDesktopUser)
     EXPECT_EQ(installId.size(), 32u);
     EXPECT_EQ(runs[1], desktopUser.UidText() + "|--installmode");
 
-    EXPECT_EQ(Opened(), AppendClientIds(std::string(kWebsiteUrl) + "/?install=downloader&source=" +
-                                        setup.SourceTag() + "&status=install_complete&v=1.2.0.0") +
+    EXPECT_EQ(Opened(), desktopUser.UidText() + "|" +
+                            AppendClientIds(std::string(kWebsiteUrl) +
+                                            "/?install=downloader&source=" + setup.SourceTag() +
+                                            "&status=install_complete&v=1.2.0.0") +
                             "\n");
     const std::vector<testing::CapturedRequest> reports = service_.WaitForRequests(2, 10s);
     ASSERT_EQ(reports.size(), 2u);
@@ -499,7 +508,11 @@ TEST_F(InstallTest, InstallsFromTheMirrorsAndLaunchesTheProductAsTheDesktopUser)
 TEST_F(InstallTest, FailedDownloadShowsRetryAndTryAgainInstallsOnceTheMirrorsAreBack) {
     const TestPackage package = MakeTestPackage("v1", ProductFiles{});
     SetupDlg setup;
-    Prepare(setup, package);
+    // The frame thread lays out the working page with each still frame it makes, for about a
+    // second after the press; a retry page shown sooner would be hidden again.
+    InstallPacing pacing = kShortPauses;
+    pacing.afterDownload = 1500ms;
+    Prepare(setup, package, pacing);
     bool finished = false;
     RunSetup(setup, [&](Driver& driver) {
         ASSERT_TRUE(StartInstall(driver));
@@ -589,8 +602,9 @@ TEST_F(InstallTest, MissingMainExecutableIsLoggedAndTheInstallFinishes) {
     EXPECT_EQ(FinalReport().value("install_status", ""), "success");
 }
 
-// A main program that never ends is ended after about ten seconds and the install goes on.
-TEST_F(InstallTest, MainExecutableThatNeverEndsIsEndedAfterAboutTenSeconds) {
+// A main program that never ends is ended after the longest wait, 102 steps (about ten seconds
+// with the real steps of 100 ms), and the install goes on.
+TEST_F(InstallTest, MainExecutableThatNeverEndsIsEndedAfterTheLongestWait) {
     ProductFiles files;
     files.mode = "never";
     const TestPackage package = MakeTestPackage("v1", files);
@@ -609,8 +623,8 @@ TEST_F(InstallTest, MainExecutableThatNeverEndsIsEndedAfterAboutTenSeconds) {
     });
     EXPECT_TRUE(log_.Has("Run main exe install : ExitCode(0), nWaitCount(-2).\n"));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(runEnded - firstRun);
-    EXPECT_GE(waited, 9500ms);
-    EXPECT_LE(waited, 14000ms);
+    EXPECT_GE(waited, 102 * kShortPauses.firstRunStep - 100ms);
+    EXPECT_LE(waited, 102 * kShortPauses.firstRunStep + 6000ms);
     std::vector<RunningProcess> left;
     for (const RunningProcess& process : ListRunningProcesses()) {
         if (process.imagePath.rfind(folder_.Path(), 0) == 0) {
