@@ -76,7 +76,9 @@ bool LastLineBefore(const std::string& prefix, const std::string& before, Clock:
 void TraceLines() {
     std::lock_guard<std::mutex> hold(linesLock);
     for (const auto& [time, line] : timedLines) {
-        std::fprintf(stderr, "%9.3f %s", Seconds(timedLines.front().first, time), line.c_str());
+        const bool ended = !line.empty() && line.back() == '\n';
+        std::fprintf(stderr, "%9.3f %s%s", Seconds(timedLines.front().first, time), line.c_str(),
+                     ended ? "" : "\n");
     }
 }
 
@@ -114,13 +116,14 @@ bool PrintPhases() {
     const auto span = [&](const char* from, const char* to) { return Seconds(at[from], at[to]); };
     const double afterDownload = 2.0;
     const double poll =
-        span("Download_CloseFile.", "Download Finish Result : succeed") - afterDownload;
+        span("Download_CheckFinish : Finish download.", "Download Finish Result : succeed") -
+        afterDownload;
     std::printf(
         "phases: check=%.3f download=%.3f verify=%.3f unpack=%.3f register=%.3f poll=%.3f "
         "after_download=%.3f before_install=%.3f first_run=%.3f total=%.3f\n",
         span("OnBtnInstall(OnInstall)", "Download_InitDownload : start download dispatch"),
         span("Download_InitDownload : start download dispatch", "all bytes in"),
-        span("all bytes in", "Download_CloseFile."),
+        span("all bytes in", "Download_CheckFinish : Finish download."),
         span("Begin depack file.", "Install File Result"),
         span("Install File Result", "Finish(AfterInstall)") -
             span("Run Install Params", "Run main exe install : ExitCode"),
