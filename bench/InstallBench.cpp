@@ -94,13 +94,17 @@ void DriveTheWindow(HeadlessWindowSystem& system, HeadlessWindowHost& window, Se
 }
 
 bool PrintPhases() {
-    const char* marks[] = {
-        "OnBtnInstall(OnInstall)", "Download_InitDownload : start download dispatch",
-        "Download_CloseFile.",     "Download Finish Result : succeed",
-        "Begin install...",        "Do Install File",
-        "Begin depack file.",      "Install File Result",
-        "Run Install Params",      "Run main exe install : ExitCode",
-        "Finish(AfterInstall)"};
+    const char* marks[] = {"OnBtnInstall(OnInstall)",
+                           "Download_InitDownload : start download dispatch",
+                           "Download_CheckFinish : Finish download.",
+                           "Download Finish Result : succeed",
+                           "Begin install...",
+                           "Do Install File",
+                           "Begin depack file.",
+                           "Install File Result",
+                           "Run Install Params",
+                           "Run main exe install : ExitCode",
+                           "Finish(AfterInstall)"};
     std::map<std::string, Clock::time_point> at;
     for (const char* mark : marks) {
         if (!FirstLine(mark, at[mark])) {
