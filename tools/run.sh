@@ -24,6 +24,10 @@ if [ "$(id -u)" -ne 0 ]; then
     command -v sudo >/dev/null ||
         fail "installing needs root (for /opt, /var/lib and /usr/local/share/applications) and sudo is missing: run tools/run.sh as root."
     say "installing needs root (for /opt, /var/lib and /usr/local/share/applications): the farm and the setup run through sudo."
+    # root reaches the person's display with the person's authority file.
+    if [ -z "${XAUTHORITY:-}" ] && [ -f "$HOME/.Xauthority" ]; then
+        export XAUTHORITY=$HOME/.Xauthority
+    fi
     as_root=(sudo --preserve-env=DISPLAY,XAUTHORITY,WAYLAND_DISPLAY,XDG_RUNTIME_DIR,NORVIK_SYSTEM_ROOT)
     "${as_root[@]}" true || fail "sudo refused: run tools/run.sh as root or as a user who may use sudo."
 fi
@@ -156,6 +160,22 @@ status=0
 wait "$setup_pid" || status=$?
 setup_pid=
 
+# Stopped now, and checked: nothing of this run may be left.
+left_running() {
+    local product=$1
+    command -v ss >/dev/null && ss -Hltn | awk '{print $4}' | grep -q "^${subnet//./\\.}\.[2-7]:" && echo "a port on $subnet.2-7"
+    [ -z "$xvfb_pid" ] || ! kill -0 "$xvfb_pid" 2>/dev/null || echo "the private display"
+    if [ -n "$screenshots" ] && [ -n "$product" ]; then
+        for exe in /proc/[0-9]*/exe; do
+            [ "$(readlink "$exe" 2>/dev/null)" != "$product" ] || echo "the product (${exe%/exe})"
+        done
+    fi
+    return 0
+}
+stop_everything
+program_folder=$(sed -n 's/^.*Install Path : //p' <<<"$(this_run_log)" | tail -1)
+leftovers=$(left_running "${program_folder:+$program_folder/Norvik Zentaro Downloader.exe}")
+
 key_values=${NORVIK_SYSTEM_ROOT:-}/$key_path/$key_name/.values
 uninstall_command=$("${as_root[@]}" python3 -c '
 import json, sys
@@ -167,7 +187,6 @@ for value in values:
     if value.get("name") == sys.argv[2]:
         print(value.get("text", ""))
 ' "$key_values" UninstallString 2>/dev/null || true)
-program_folder=$(sed -n 's/^.*Install Path : //p' <<<"$(this_run_log)" | tail -1)
 
 echo
 if [ -n "$screenshots" ]; then
@@ -175,6 +194,11 @@ if [ -n "$screenshots" ]; then
 fi
 echo "Install log:       $install_log"
 echo "Setup's output:    $setup_output"
+if [ -n "$leftovers" ]; then
+    echo "Still running after the end: $leftovers" >&2
+else
+    echo "Left running:      nothing (no mirror, private display or product process)"
+fi
 if [ "$status" -ne 0 ] || [ -z "$uninstall_command" ] || ! grep -q "Finish(AfterInstall)" <<<"$(this_run_log)"; then
     echo "The install did not finish (setup exit status $status); nothing is registered."
     exit 1
