@@ -5,11 +5,12 @@
 
 #include <system_error>
 
+#include "download/ExistingTarget.h"
 #include "download/HttpTransfer.h"
 #include "download/ManifestReader.h"
-#include "download/Md5.h"
 #include "download/XMLParse.h"
 #include "net/EasyHandle.h"
+#include "platform/FileAccess.h"
 #include "platform/FileChecks.h"
 #include "platform/TextCodec.h"
 #include "system/InstallLog.h"
@@ -184,9 +185,7 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
         return E_ABORT;
     }
 
-    Md5Digest existing;
-    if (IsRegularFile(targetPath) && Md5OfFile(ToWide(targetPath), existing) &&
-        Md5UpperHex(existing) == manifest.wholeFileDigest) {
+    if (ExistingTargetMatches(targetPath, manifest.size, manifest.wholeFileDigest)) {
         {
             std::lock_guard<std::mutex> lock(downloadLock_);
             errorCode_ = NoNeedDownload;  // set first: a poller may read it once running is cleared
@@ -235,7 +234,7 @@ HRESULT DownloaderCurl::DownloadConfig(const std::string& manifestUrl,
 }
 
 bool DownloaderCurl::OpenManifestFile() {
-    manifestTransfer_.file = std::fopen(manifestFilePath_.c_str(), "wb");
+    manifestTransfer_.file = OpenStreamForWriting(manifestFilePath_, WriteMode::TruncateOwned);
     return manifestTransfer_.file != nullptr;
 }
 

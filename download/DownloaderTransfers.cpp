@@ -9,6 +9,8 @@
 #include "download/BlockAnswer.h"
 #include "download/DownloaderCurl.h"
 #include "download/HttpTransfer.h"
+#include "platform/CheckedFiles.h"
+#include "platform/FileAccess.h"
 #include "platform/MonotonicTick.h"
 #include "system/InstallLog.h"
 
@@ -121,7 +123,7 @@ HRESULT DownloaderCurl::BeginDownload(const DownloadCfg& manifest) {
             errorCode_ = DownloadMallocError;
             return E_POINTER;
         }
-        outputFile_ = std::fopen(manifest_.targetPath.c_str(), "wb");
+        outputFile_ = OpenStreamForWriting(manifest_.targetPath, WriteMode::TruncateOwned);
         const int openError = errno;
         fileWriteFailed_ = false;
         LogLine("Download_BeginDownload : OpenFile(%d), FileSize(%d), Mutex(%d), File(%s).\n",
@@ -358,6 +360,9 @@ void DownloaderCurl::CheckFinish(DownloadItem* item) {
 void DownloaderCurl::FinishDownload() {
     LogLine("Download_CheckFinish : Finish download.\n");
     const bool fileComplete = !fileWriteFailed_;
+    if (fileComplete && outputFile_ != nullptr) {
+        RememberCheckedFile(fileno(outputFile_));  // the unpack reads exactly these bytes
+    }
     CloseFile();
     if (!fileComplete) {
         // The image is right but the file on disk is not: never report that as finished.

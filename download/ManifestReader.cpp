@@ -1,10 +1,9 @@
 #include "download/ManifestReader.h"
 
 #include <cstring>
-#include <fstream>
-#include <memory>
 
 #include "download/XMLParse.h"
+#include "platform/FileAccess.h"
 #include "platform/TextCodec.h"
 
 namespace norvik {
@@ -66,19 +65,7 @@ DownloadErrorCode ParseManifest(const char* data, std::size_t length, DownloadCf
 }
 
 bool ReadManifestFile(const std::wstring& path, std::string& text) {
-    std::ifstream file(ToNarrow(path), std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    // One byte more than allowed tells a file that is too large.
-    auto buffer = std::make_unique<char[]>(kMaxManifestBytes + 1);
-    file.read(buffer.get(), static_cast<std::streamsize>(kMaxManifestBytes + 1));
-    const auto read = static_cast<std::size_t>(file.gcount());
-    if (file.bad() || read > kMaxManifestBytes) {
-        return false;
-    }
-    text.assign(buffer.get(), read);
-    return true;
+    return ReadSmallFile(ToNarrow(path), kMaxManifestBytes, text);
 }
 
 }  // namespace norvik

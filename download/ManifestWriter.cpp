@@ -25,7 +25,7 @@ struct FileCloser {
 };
 
 bool DigestFile(const std::wstring& path, FileDigests& digests) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(ToNarrow(path).c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(ToNarrow(path).c_str(), "rbe"));
     if (!file) {
         return false;
     }

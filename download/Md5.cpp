@@ -1,9 +1,13 @@
 #include "download/Md5.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/FileAccess.h"
 #include "platform/TextCodec.h"
 
 namespace norvik {
@@ -195,21 +199,26 @@ Md5Digest Md5OfBuffer(const void* data, std::size_t length) {
 }
 
 bool Md5OfFile(const std::wstring& path, Md5Digest& digest) {
-    std::FILE* file = std::fopen(ToNarrow(path).c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
+    const OpenedFile file = OpenForReading(ToNarrow(path));
+    return file.fd.IsOpen() && Md5OfOpenFile(file.fd.Get(), digest);
+}
+
+bool Md5OfOpenFile(int fd, Md5Digest& digest) {
     Md5Context context;
     Md5Init(context);
     std::vector<std::uint8_t> chunk(1 << 20);
-    std::size_t got = 0;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
-        Md5Update(context, chunk.data(), got);
-    }
-    const bool readWhole = std::ferror(file) == 0;
-    std::fclose(file);
-    if (!readWhole) {
-        return false;
+    for (;;) {
+        const ssize_t got = read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        Md5Update(context, chunk.data(), static_cast<std::size_t>(got));
     }
     Md5Final(context, digest);
     return true;

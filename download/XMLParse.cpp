@@ -3,10 +3,9 @@
 #include <boost/property_tree/xml_parser.hpp>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "platform/FileAccess.h"
 #include "platform/TextCodec.h"
 
 namespace norvik {
@@ -17,6 +16,8 @@ using boost::property_tree::ptree;
 constexpr char kAttributes[] = "<xmlattr>";
 constexpr char kListItem[] = "item";
 constexpr char kListItemKey[] = "<xmlattr>.key";
+// A manifest lists one digest per MiB; a file this large is no manifest.
+constexpr std::size_t kMaxXmlFileBytes = 16 * 1024 * 1024;
 
 // "a.b.c" -> "a.b.<xmlattr>.c": the last component names an attribute.
 std::string AttributePath(const std::string& path) {
@@ -63,34 +64,68 @@ ptree& FindOrMakeNode(ptree& tree, const std::string& path) {
 // stack; no document of the program nests anywhere near this.
 constexpr int kMaxElementDepth = 32;
 
-// Where the markup that starts at text[at] ("<...") ends, one past its last character; npos
-// when it does not end. Quoted attribute values may hold '>'.
-std::size_t EndOfMarkup(const std::string& text, std::size_t at) {
-    if (text.compare(at, 4, "<!--") == 0) {
-        const std::size_t end = text.find("-->", at + 4);
-        return end == std::string::npos ? end : end + 3;
+// One past the first terminator at or after from; npos when there is none.
+std::size_t EndAfter(const std::string& text, std::size_t from, const char* terminator) {
+    const std::size_t end = text.find(terminator, from);
+    return end == std::string::npos ? end : end + std::strlen(terminator);
+}
+
+bool IsXmlWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A document type's internal subset ("[...]", nested brackets counted) may hold '>'.
+std::size_t EndOfDocumentType(const std::string& text, std::size_t from) {
+    int brackets = 0;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '[') {
+            ++brackets;
+        } else if (text[i] == ']' && brackets > 0) {
+            --brackets;
+        } else if (text[i] == '>' && brackets == 0) {
+            return i + 1;
+        }
     }
-    if (text.compare(at, 9, "<![CDATA[") == 0) {
-        const std::size_t end = text.find("]]>", at + 9);
-        return end == std::string::npos ? end : end + 3;
-    }
+    return std::string::npos;
+}
+
+// Quoted attribute values may hold '>'.
+std::size_t EndOfTag(const std::string& text, std::size_t from) {
     char quote = 0;
-    int brackets = 0;  // a document type's internal subset
-    for (std::size_t i = at + 1; i < text.size(); ++i) {
+    for (std::size_t i = from; i < text.size(); ++i) {
         const char c = text[i];
         if (quote != 0) {
             quote = c == quote ? 0 : quote;
         } else if (c == '"' || c == '\'') {
             quote = c;
-        } else if (c == '[') {
-            ++brackets;
-        } else if (c == ']') {
-            --brackets;
-        } else if (c == '>' && brackets <= 0) {
+        } else if (c == '>') {
             return i + 1;
         }
     }
     return std::string::npos;
+}
+
+// Where the markup that starts at text[at] ("<...") ends, one past its last character; npos
+// when it does not end. Each kind ends where the reader ends it: quotes count only in tags, so
+// a quote in a comment-like or processing markup hides no elements from the depth count.
+std::size_t EndOfMarkup(const std::string& text, std::size_t at) {
+    if (text.compare(at, 4, "<!--") == 0) {
+        return EndAfter(text, at + 4, "-->");
+    }
+    if (text.compare(at, 9, "<![CDATA[") == 0) {
+        return EndAfter(text, at + 9, "]]>");
+    }
+    if (text.compare(at, 9, "<!DOCTYPE") == 0 && at + 9 < text.size() &&
+        IsXmlWhitespace(text[at + 9])) {
+        return EndOfDocumentType(text, at + 10);
+    }
+    if (text.compare(at, 2, "<!") == 0) {
+        return EndAfter(text, at + 2, ">");
+    }
+    if (text.compare(at, 2, "<?") == 0) {
+        return EndAfter(text, at + 2, "?>");
+    }
+    return EndOfTag(text, at + 1);
 }
 
 // Whether elements in text nest deeper than limit, judged from the markup alone.
@@ -374,13 +409,9 @@ int XMLParse::LoadFromString(const char* data, std::size_t length) {
 
 int XMLParse::LoadFromFile(const std::wstring& path) {
     try {
-        std::ifstream file(ToNarrow(path), std::ios::binary);
-        if (!file) {
-            return 0;
-        }
-        const std::string content((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-        if (file.bad() || !LoadFromString(content.c_str(), content.size())) {
+        std::string content;
+        if (!ReadSmallFile(ToNarrow(path), kMaxXmlFileBytes, content) ||
+            !LoadFromString(content.c_str(), content.size())) {
             return 0;
         }
         filePath_ = path;

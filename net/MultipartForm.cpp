@@ -1,11 +1,15 @@
 #include "net/MultipartForm.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include "net/EasyHandle.h"
-#include "platform/FileChecks.h"
+#include "platform/FileAccess.h"
 
 namespace norvik {
 namespace {
@@ -21,15 +25,56 @@ bool AddTextPart(curl_mime* form, const MultipartForm::Part& text) {
            curl_mime_data(part, text.value.data(), text.value.size()) == CURLE_OK;
 }
 
-// The one place an attachment is opened.
+std::size_t ReadAttachment(char* buffer, std::size_t size, std::size_t count, void* fd) {
+    for (;;) {
+        const ssize_t got =
+            read(static_cast<int>(reinterpret_cast<std::intptr_t>(fd)), buffer, size * count);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            return CURL_READFUNC_ABORT;
+        }
+    }
+}
+
+int SeekAttachment(void* fd, curl_off_t offset, int origin) {
+    return lseek(static_cast<int>(reinterpret_cast<std::intptr_t>(fd)), offset, origin) < 0
+               ? CURL_SEEKFUNC_FAIL
+               : CURL_SEEKFUNC_OK;
+}
+
+void CloseAttachment(void* fd) {
+    close(static_cast<int>(reinterpret_cast<std::intptr_t>(fd)));
+}
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The one place an attachment is opened: never through a link, and only a file of the user the
+// setup works for (FileAccess.h); anything else is left out like a missing file. The part reads
+// the descriptor that was checked and closes it with the form.
 bool AddFilePartIfPresent(curl_mime* form, const MultipartForm::Part& file) {
-    if (!IsRegularFile(file.value)) {
+    OpenedFile attachment = OpenOwnFileForUpload(file.value);
+    struct stat info {};
+    if (!attachment.fd.IsOpen() || fstat(attachment.fd.Get(), &info) != 0) {
         return true;
     }
     curl_mimepart* part = curl_mime_addpart(form);
-    return part != nullptr && curl_mime_name(part, file.name.c_str()) == CURLE_OK &&
-           curl_mime_filedata(part, file.value.c_str()) == CURLE_OK &&
-           (file.fileName.empty() || curl_mime_filename(part, file.fileName.c_str()) == CURLE_OK);
+    if (part == nullptr) {
+        return false;
+    }
+    void* fd = reinterpret_cast<void*>(static_cast<std::intptr_t>(attachment.fd.Release()));
+    const bool owned = curl_mime_data_cb(part, info.st_size, &ReadAttachment, &SeekAttachment,
+                                         &CloseAttachment, fd) == CURLE_OK;
+    if (!owned) {
+        CloseAttachment(fd);
+    }
+    const std::string fileName = file.fileName.empty() ? FileNameOf(file.value) : file.fileName;
+    return owned && curl_mime_name(part, file.name.c_str()) == CURLE_OK &&
+           curl_mime_filename(part, fileName.c_str()) == CURLE_OK;
 }
 
 bool AddParts(curl_mime* form, const MultipartForm& parts) {

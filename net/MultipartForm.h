@@ -11,7 +11,8 @@ class MultipartForm {
   public:
     void AddText(std::string name, std::string value);
     // A file part sent under fileName (the file's own name when empty); left out when, at
-    // sending, no regular file stands at path.
+    // sending, no regular file of the user the setup works for stands at path (a link there is
+    // never followed).
     void AddFileIfPresent(std::string name, std::string path, std::string fileName = "");
 
     struct Part {

@@ -1,18 +1,18 @@
 #include "package/C7ZExtractor.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "package/SevenZipConsole.h"
 #include "platform/FileChecks.h"
-#include "platform/MonotonicTick.h"
+#include "platform/FileCopy.h"
+#include "platform/PrivateFolder.h"
 #include "platform/TextCodec.h"
+#include "platform/UniqueFd.h"
 #include "platform/UserFolders.h"
 #include "system/DirectoryTree.h"
 #include "system/InstallLog.h"
@@ -23,34 +23,22 @@ namespace {
 constexpr int kExitDone = 0;
 constexpr int kExitWarnings = 1;
 
-// A new private folder named by the tick count under the temporary folder. mkdir makes it
-// atomically and refuses any name that exists, links included, so another user cannot plant
-// one; such a name makes the driver wait for the next tick. Empty when no folder can be made.
+// The run folder in the temporary folder; empty when none can be made there.
 std::string MakeRunFolder() {
     const std::string temporaryFolder = TempFolder();
     MakeDirectoryTree(ToWide(temporaryFolder));
-    for (;;) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%x/", static_cast<unsigned>(CurrentTick()));
-        const std::string runFolder = temporaryFolder + "/" + name;
-        if (mkdir(runFolder.c_str(), 0700) == 0) {
-            return runFolder;
-        }
-        if (errno != EEXIST) {
-            return {};
-        }
-        sched_yield();
-    }
+    int error = 0;
+    return MakePrivateFolder(temporaryFolder, error);
 }
 
-// Writes the whole buffer to a file that must not exist yet.
-bool WriteNewFile(const std::string& path, const unsigned char* data, std::int32_t size) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+// A file that must not exist yet, filled by writeArchive.
+bool WriteNewFile(const std::string& path, const std::function<bool(int)>& writeArchive) {
+    UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.IsOpen()) {
         return false;
     }
-    const bool written = WriteAll(fd, data, static_cast<std::size_t>(size));
-    return close(fd) == 0 && written;
+    const bool written = writeArchive(fd.Get());
+    return close(fd.Release()) == 0 && written;
 }
 
 std::string OwnProgramName() {
@@ -75,30 +63,48 @@ int C7ZExtractor::ExtractBuffer(const unsigned char* data, std::int32_t size,
     if (data == nullptr || outputFolder == nullptr) {
         return 0;
     }
+    const ArchiveWriter writeArchive = [data, size](int archiveFd) {
+        return size >= 0 && WriteAll(archiveFd, data, static_cast<std::size_t>(size));
+    };
+    return Extract(writeArchive, outputFolder, password, errorText, removeTempFolder);
+}
+
+int C7ZExtractor::ExtractFileRegion(int fd, std::int64_t offset, std::int32_t size,
+                                    const char* outputFolder, const char* password,
+                                    std::string& errorText, bool removeTempFolder) {
+    if (fd < 0 || outputFolder == nullptr) {
+        return 0;
+    }
+    const ArchiveWriter writeArchive = [fd, offset, size](int archiveFd) {
+        return size >= 0 && CopyFileRegion(fd, offset, size, archiveFd);
+    };
+    return Extract(writeArchive, outputFolder, password, errorText, removeTempFolder);
+}
+
+int C7ZExtractor::Extract(const ArchiveWriter& writeArchive, const char* outputFolder,
+                          const char* password, std::string& errorText, bool removeTempFolder) {
     const std::string runFolder = MakeRunFolder();
     const std::string archiveFolder = runFolder + kArchiveFolderName;
     const std::string archivePath = archiveFolder + kArchiveFileName;
     const bool folderMade = !runFolder.empty() && mkdir(archiveFolder.c_str(), 0700) == 0;
-    if (!folderMade || size < 0 || !WriteNewFile(archivePath, data, size)) {
-        if (folderMade) {
-            DeleteDirectoryTree(ToWide(archiveFolder));
+    const auto failWith = [&](const std::string& text) {
+        if (!runFolder.empty()) {
+            DeleteDirectoryTree(ToWide(runFolder));
         }
         Fail(k7zDriverFailed);
-        errorText = "Write 7z file error";
+        errorText = text;
         return 0;
+    };
+    if (!folderMade || !WriteNewFile(archivePath, writeArchive)) {
+        return failWith("Write 7z file error");
     }
     const bool exists = FileExists(archivePath);
     std::printf("Temp File : %s, Flag : %d\n", archivePath.c_str(), exists ? 1 : 0);
     if (!exists) {
-        Fail(k7zDriverFailed);
-        errorText = "File path not exists : " + archivePath;
-        return 0;
+        return failWith("File path not exists : " + archivePath);
     }
     if (!RunEngine(archivePath, outputFolder, password)) {
-        DeleteDirectoryTree(ToWide(archiveFolder));
-        Fail(k7zDriverFailed);
-        errorText = "Read 7z file error";
-        return 0;
+        return failWith("Read 7z file error");
     }
     if (removeTempFolder) {
         DeleteDirectoryTree(ToWide(runFolder));
@@ -119,8 +125,8 @@ bool C7ZExtractor::RunEngine(const std::string& archivePath, const char* outputF
     for (const std::string& argument : arguments) {
         argv.push_back(argument.c_str());
     }
-    const int exitCode = Run7zConsole(static_cast<int>(argv.size()), argv.data(), sink_,
-                                      ForwardError, ForwardProgress);
+    const int exitCode = RunSevenZip(static_cast<int>(argv.size()), argv.data(), sink_,
+                                     ForwardError, ForwardProgress);
     return exitCode == kExitDone || exitCode == kExitWarnings;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "package/I7zFileInfoCallback.h"
@@ -11,8 +12,9 @@ namespace norvik {
 inline constexpr char kArchiveFolderName[] = "quillix_7z/";
 inline constexpr char kArchiveFileName[] = "Qix7ZFile.7z";
 
-// Writes an archive held in memory to a private temporary run folder, extracts it with the
-// 7-Zip console into a folder, and cleans up.
+// Writes an archive to a private temporary run folder (a new folder with a random name, 0700),
+// extracts it with the 7-Zip console into a folder, and cleans up; after a failure the whole run
+// folder goes.
 class C7ZExtractor {
   public:
     // The sink receives the engine's events and the driver's own failure (263).
@@ -23,8 +25,16 @@ class C7ZExtractor {
     // outputFolder is null). With removeTempFolder the run folder goes after a success.
     int ExtractBuffer(const unsigned char* data, std::int32_t size, const char* outputFolder,
                       const char* password, std::string& errorText, bool removeTempFolder);
+    // As ExtractBuffer, for the size bytes at offset of an open file: the kernel copies them into
+    // the temporary archive without passing them through this process's memory.
+    int ExtractFileRegion(int fd, std::int64_t offset, std::int32_t size, const char* outputFolder,
+                          const char* password, std::string& errorText, bool removeTempFolder);
 
   private:
+    using ArchiveWriter = std::function<bool(int archiveFd)>;
+
+    int Extract(const ArchiveWriter& writeArchive, const char* outputFolder, const char* password,
+                std::string& errorText, bool removeTempFolder);
     bool RunEngine(const std::string& archivePath, const char* outputFolder, const char* password);
     void Fail(std::int32_t code);
 

@@ -14,6 +14,15 @@ bool C7ZOperator::Extract(const unsigned char* data, std::int32_t size, const ch
                                    removeTempFolder) != 0;
 }
 
+bool C7ZOperator::ExtractFileRegion(int fd, std::int64_t offset, std::int32_t size,
+                                    const char* outputFolder, const char* password,
+                                    std::string& errorText, bool removeTempFolder) {
+    C7ZExtractor extractor;
+    extractor.SetSink(this);
+    return extractor.ExtractFileRegion(fd, offset, size, outputFolder, password, errorText,
+                                       removeTempFolder) != 0;
+}
+
 void C7ZOperator::OnProgress(std::int32_t value, std::int32_t /*high*/) {
     char message[260];
     std::snprintf(message, sizeof message, "now pos is %d \n", value);

@@ -19,6 +19,9 @@ class C7ZOperator : public I7zFileInfoCallback {
     // True on success; errorText is set only on failure.
     bool Extract(const unsigned char* data, std::int32_t size, const char* outputFolder,
                  const char* password, std::string& errorText, bool removeTempFolder);
+    // The same for the size bytes at offset of an open file (C7ZExtractor::ExtractFileRegion).
+    bool ExtractFileRegion(int fd, std::int64_t offset, std::int32_t size, const char* outputFolder,
+                           const char* password, std::string& errorText, bool removeTempFolder);
 
     void OnProgress(std::int32_t value, std::int32_t high) override;
     void OnError(std::int32_t code) override;

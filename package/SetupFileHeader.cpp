@@ -1,10 +1,15 @@
 #include "package/SetupFileHeader.h"
 
-#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "system/JFile.h"
+#include "platform/CheckedFiles.h"
+#include "platform/PathWalk.h"
+#include "platform/TextCodec.h"
 
 namespace norvik {
 
@@ -31,29 +36,56 @@ bool RegionLiesInFile(std::int64_t offset, std::int64_t size, std::int64_t fileL
     return offset >= 0 && size >= 0 && offset + size <= fileLength;
 }
 
-bool LocateSetupFileHeader(JFile& file, std::int32_t& headerOffset, std::int32_t& fileLength) {
-    headerOffset = 0;
-    fileLength = file.Length();
-    if (file.Seek(kHeaderOffsetPosition, SEEK_SET) == 0) {
-        file.Read(&headerOffset, sizeof headerOffset);
+bool ReadFileRegion(int fd, std::int64_t offset, std::int32_t size, void* into) {
+    auto* bytes = static_cast<unsigned char*>(into);
+    std::int64_t done = 0;
+    while (done < size) {
+        const ssize_t got = pread(fd, bytes + done, static_cast<std::size_t>(size - done),
+                                  static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        done += got;
     }
+    return true;
+}
+
+bool LocateSetupFileHeader(int fd, std::int32_t& headerOffset, std::int32_t& fileLength) {
+    headerOffset = 0;
+    struct stat info {};
+    fileLength = fstat(fd, &info) == 0 ? static_cast<std::int32_t>(info.st_size) : -1;
+    ReadFileRegion(fd, kHeaderOffsetPosition, sizeof headerOffset, &headerOffset);
     return RegionLiesInFile(headerOffset, kSetupFileHeaderSize, fileLength);
+}
+
+int OpenSetupFile(const wchar_t* path, OpenedFile& file) {
+    file = OpenForReading(ToNarrow(path));
+    if (!file.fd.IsOpen()) {
+        return file.error;
+    }
+    if (geteuid() == 0 && file.reach != PathReach::RootOnly && !IsCheckedFile(file.fd.Get())) {
+        file.fd.Reset();
+        file.error = EACCES;
+    }
+    return file.error;
 }
 
 HRESULT ReadSetupFileHeader(const wchar_t* path, SetupFileHeader& out) {
     if (path == nullptr) {
         return E_POINTER;
     }
-    JFile file;
-    if (!file.Open(path, JFILE_READ | JFILE_BINARY)) {
+    OpenedFile file;
+    if (OpenSetupFile(path, file) != 0) {
         return E_FAIL;
     }
     std::int32_t headerOffset = 0;
     std::int32_t fileLength = 0;
     SetupFileHeader header;
-    if (!LocateSetupFileHeader(file, headerOffset, fileLength) ||
-        file.Seek(headerOffset, SEEK_SET) != 0 ||
-        file.Read(&header, kSetupFileHeaderSize) != kSetupFileHeaderSize) {
+    if (!LocateSetupFileHeader(file.fd.Get(), headerOffset, fileLength) ||
+        !ReadFileRegion(file.fd.Get(), headerOffset, kSetupFileHeaderSize, &header)) {
         return E_FAIL;
     }
     out = header;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/FileAccess.h"
 #include "platform/StatusCodes.h"
 #include "system/ProductFacts.h"
 
@@ -76,17 +77,25 @@ std::string HeaderText(const char (&slot)[N]) {
 // The header's facts that the uninstall entry and the old-version lookup are made from.
 ProductFacts ProductFactsOf(const SetupFileHeader& header);
 
-class JFile;
-
 // Whether the region of size bytes at offset lies whole inside a file of fileLength bytes.
 bool RegionLiesInFile(std::int64_t offset, std::int64_t size, std::int64_t fileLength);
 
 // Reads the header offset of a setup file open for reading into headerOffset (whatever the file
 // says) and its length into fileLength; true when a whole header lies at that offset.
-bool LocateSetupFileHeader(JFile& file, std::int32_t& headerOffset, std::int32_t& fileLength);
+bool LocateSetupFileHeader(int fd, std::int32_t& headerOffset, std::int32_t& fileLength);
+
+// Opens a setup file for reading; 0 or an errno value. Run as root, a file that lies outside
+// folders only root controls is taken only when it is the very file whose digest the download
+// checked, unchanged and still root's alone (CheckedFiles.h): otherwise EACCES, so the bytes
+// unpacked are the bytes checked.
+int OpenSetupFile(const wchar_t* path, OpenedFile& file);
+
+// Reads size bytes at offset; size 0 always succeeds.
+bool ReadFileRegion(int fd, std::int64_t offset, std::int32_t size, void* into);
 
 // Reads the header of a setup file into out (written only on success). S_OK; E_POINTER for a
-// null path; E_FAIL when the file cannot be opened or the header offset lies outside it.
+// null path; E_FAIL when the file cannot be opened (OpenSetupFile) or the header offset lies
+// outside it.
 HRESULT ReadSetupFileHeader(const wchar_t* path, SetupFileHeader& out);
 
 }  // namespace norvik

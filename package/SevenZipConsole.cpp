@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <vector>
 
 #include "package/I7zFileInfoCallback.h"
@@ -15,6 +16,8 @@ constexpr int kExitFatal = 2;
 constexpr int kExitCommandLine = 7;
 constexpr int kExitOutOfMemory = 8;
 constexpr int kExitBreak = 255;
+
+std::atomic<SevenZipRunner> runnerInUse{nullptr};
 
 bool IsExecutableFile(const char* path) {
     struct stat info {};
@@ -91,6 +94,17 @@ int Run7zConsole(int argc, const char* const* argv, void* context, SevenZipError
     const int result = exitCode == kProgramNotRun ? kExitFatal : exitCode;
     ReportExitCode(result, reader.SawArchiveErrors(), context, errorHook);
     return result;
+}
+
+void UseSevenZipRunner(SevenZipRunner runner) {
+    runnerInUse = runner;
+}
+
+int RunSevenZip(int argc, const char* const* argv, void* context, SevenZipErrorHook errorHook,
+                SevenZipProgressHook progressHook) {
+    const SevenZipRunner runner = runnerInUse;
+    return (runner != nullptr ? runner : Run7zConsole)(argc, argv, context, errorHook,
+                                                       progressHook);
 }
 
 }  // namespace norvik

@@ -17,4 +17,16 @@ std::string FindSevenZipProgram();
 int Run7zConsole(int argc, const char* const* argv, void* context, SevenZipErrorHook errorHook,
                  SevenZipProgressHook progressHook);
 
+// A stand-in with Run7zConsole's contract.
+using SevenZipRunner = int (*)(int argc, const char* const* argv, void* context,
+                               SevenZipErrorHook errorHook, SevenZipProgressHook progressHook);
+
+// Replaces the console that extractions run for the rest of the process (tests and fuzzing look
+// at the archive an unpack hands over without extracting it); nullptr restores Run7zConsole.
+void UseSevenZipRunner(SevenZipRunner runner);
+
+// Runs the extraction console in use: Run7zConsole unless UseSevenZipRunner replaced it.
+int RunSevenZip(int argc, const char* const* argv, void* context, SevenZipErrorHook errorHook,
+                SevenZipProgressHook progressHook);
+
 }  // namespace norvik

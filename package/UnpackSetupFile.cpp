@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -12,11 +13,14 @@
 #include "package/ArchiveBuffer.h"
 #include "package/C7ZOperator.h"
 #include "package/SetupFileHeader.h"
+#include "platform/CheckedFiles.h"
+#include "platform/FileAccess.h"
+#include "platform/FileChecks.h"
+#include "platform/PathWalk.h"
 #include "platform/TextCodec.h"
 #include "platform/UserFolders.h"
 #include "system/DirectoryTree.h"
 #include "system/InstallLog.h"
-#include "system/JFile.h"
 #include "system/PathText.h"
 #include "system/ProductPrograms.h"
 #include "system/SystemVersion.h"
@@ -65,6 +69,37 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// A folder that exists; run as root, also one that only root controls all the way from '/', so
+// that nobody can plant a link in it that the extraction would follow.
+bool IsUsableProgramFolder(const std::string& path) {
+    return IsFolder(path) && IsRootControlledFolder(path, false);
+}
+
+// A name that makes exactly one new folder inside Program Files: never the folder itself, one
+// above it or one further away, and nothing that would garble a path or a log line.
+bool IsPlainFolderName(const std::wstring& name) {
+    if (name.empty() || name == L"." || name.find(L"..") != std::wstring::npos) {
+        return false;
+    }
+    for (const wchar_t c : name) {
+        if (c == L'/' || c < 0x20 || c == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The header's folder name as log text, control characters shown as '?'.
+std::string PrintableName(const std::string& name) {
+    std::string text = name;
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = '?';
+        }
+    }
+    return text;
+}
+
 // The program folder of step "choose": the caller's, or the default one for the header.
 std::wstring ChooseProgramFolder(const wchar_t* programPath, const SetupFileHeader& header) {
     std::wstring folder;
@@ -84,14 +119,12 @@ std::wstring ChooseProgramFolder(const wchar_t* programPath, const SetupFileHead
     return folder;
 }
 
-bool ReadRegion(JFile& file, std::int32_t offset, std::int32_t size, unsigned char* into) {
-    return size == 0 || (file.Seek(offset, SEEK_SET) == 0 && file.Read(into, size) == size);
-}
-
-void WriteWholeFile(const std::wstring& path, const void* bytes, std::int32_t size) {
-    JFile file;
-    if (file.Open(path, JFILE_WRITE | JFILE_BINARY)) {
-        file.Write(bytes, size);
+// Writes a whole file (created or emptied) with the given mode; failures are not reported.
+void WriteWholeFile(const std::wstring& path, const void* bytes, std::size_t size,
+                    mode_t permissions) {
+    const OpenedFile file = OpenForWriting(ToNarrow(path), WriteMode::Truncate, permissions);
+    if (file.fd.IsOpen() && WriteAll(file.fd.Get(), bytes, size)) {
+        fchmod(file.fd.Get(), permissions);
     }
 }
 
@@ -105,13 +138,29 @@ void WriteUninstaller(const std::wstring& folder, const std::vector<unsigned cha
         return;
     }
     LogLine("Write uninstall file.\n");
-    WriteWholeFile(uninstallerPath, uninstaller.data(),
-                   static_cast<std::int32_t>(uninstaller.size()));
     // Here the uninstaller must be executable to be run at all.
-    chmod(ToNarrow(uninstallerPath).c_str(), 0755);
+    WriteWholeFile(uninstallerPath, uninstaller.data(), uninstaller.size(), 0755);
     LogLine("Write uninstall bin.\n");
-    WriteWholeFile(headerCopyPath, &header, kSetupFileHeaderSize);
+    WriteWholeFile(headerCopyPath, &header, kSetupFileHeaderSize, 0644);
 }
+
+// Once the unpack is over, the checked setup file that the setup made in the user's Downloads
+// folder becomes the user's, like any file the user downloads.
+class HandOverWhenDone {
+  public:
+    explicit HandOverWhenDone(const OpenedFile& file) : file_(file) {}
+    ~HandOverWhenDone() {
+        if (checked_) {
+            HandToDesktopUser(file_);
+        }
+    }
+    HandOverWhenDone(const HandOverWhenDone&) = delete;
+    HandOverWhenDone& operator=(const HandOverWhenDone&) = delete;
+
+  private:
+    const OpenedFile& file_;
+    const bool checked_ = file_.fd.IsOpen() && IsCheckedFile(file_.fd.Get());
+};
 
 }  // namespace
 
@@ -123,30 +172,43 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
     }
     Report(progress, kProgressUnpackStarted, 0);
 
-    JFile setupFile;
-    if (!setupFile.Open(setupFilePath, JFILE_READ | JFILE_BINARY)) {
+    OpenedFile setupFile;
+    if (const int openError = OpenSetupFile(setupFilePath, setupFile); openError != 0) {
+        if (openError == EACCES) {
+            LogLine("UnpackSetupFile : the setup file is not the one whose digest was checked.\n");
+        }
+        const std::int32_t error = openError == ENOENT ? -1 : openError;
         ReportFailure(progress, UnpackError::SetupFileError);
-        SetUnpackError(setupFile.LastError());
-        LogLine("Open file error %d.\n", setupFile.LastError());
+        SetUnpackError(error);
+        LogLine("Open file error %d.\n", error);
         return E_FAIL;
     }
+    const HandOverWhenDone handOver(setupFile);
+    const int setupFd = setupFile.fd.Get();
     std::int32_t headerOffset = 0;
     std::int32_t fileLength = 0;
-    if (!LocateSetupFileHeader(setupFile, headerOffset, fileLength)) {
-        setupFile.Close();
+    if (!LocateSetupFileHeader(setupFd, headerOffset, fileLength)) {
         Fail(progress, UnpackError::OffsetError);
         LogLine("Offset error %d  Offset - %d  file length- %d.\n",
                 static_cast<int>(UnpackError::OffsetError), headerOffset, fileLength);
         return E_FAIL;
     }
     SetupFileHeader header = MakeSetupFileHeader();
-    ReadRegion(setupFile, headerOffset, kSetupFileHeaderSize,
-               reinterpret_cast<unsigned char*>(&header));
+    ReadFileRegion(setupFd, headerOffset, kSetupFileHeaderSize, &header);
 
+    if (programPath == nullptr && !IsPlainFolderName(ToWide(HeaderText(header.folderName)))) {
+        Fail(progress, UnpackError::SetupFileError);
+        LogLine("Folder name error %d  name - %s.\n", static_cast<int>(UnpackError::SetupFileError),
+                PrintableName(HeaderText(header.folderName)).c_str());
+        return E_FAIL;
+    }
     const std::wstring folder = ChooseProgramFolder(programPath, header);
     const std::string narrowFolder = ToNarrow(folder);
     LogLine("lpszProgram path :%s \n", narrowFolder.c_str());
-    if (!IsFolder(narrowFolder)) {
+    if (!IsUsableProgramFolder(narrowFolder)) {
+        if (IsFolder(narrowFolder)) {
+            LogLine("UnpackSetupFile : other users can change the program folder.\n");
+        }
         Fail(progress, UnpackError::DirWriteError, UnpackError::DirWriteError);
         return E_FAIL;
     }
@@ -157,13 +219,10 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
         Fail(progress, UnpackError::ReadFileError);
         return E_FAIL;
     }
+    // Reserved but never touched: the kernel copies the archive straight from the setup file.
     ArchiveBuffer archive;
     if (!archive.Allocate(static_cast<std::size_t>(header.archiveSize) + 1)) {
         Fail(progress, UnpackError::MallocBrror);
-        return E_FAIL;
-    }
-    if (!ReadRegion(setupFile, header.archiveOffset, header.archiveSize, archive.Data())) {
-        Fail(progress, UnpackError::ReadFileError);
         return E_FAIL;
     }
     LogLine("Buffer Info: Start(%d), size(%d), pBuffer(%08X).\n", header.archiveOffset,
@@ -174,8 +233,8 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
     extraction.SetCallback(progress);
     std::string errorText;
     LogLine("Begin unpack file.\n");
-    if (!extraction.Extract(archive.Data(), header.archiveSize, narrowFolder.c_str(), nullptr,
-                            errorText, removeTempFolder)) {
+    if (!extraction.ExtractFileRegion(setupFd, header.archiveOffset, header.archiveSize,
+                                      narrowFolder.c_str(), nullptr, errorText, removeTempFolder)) {
         LogLine("Failed unpack file.\n");
         LogLine("Install path %s.\n", narrowFolder.c_str());
         LogLine("UnZip error :%s.\n", errorText.c_str());
@@ -184,12 +243,12 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
     }
     LogLine("Finish unpack file.\n");
     std::vector<unsigned char> uninstaller(static_cast<std::size_t>(header.uninstallSize));
-    if (!ReadRegion(setupFile, header.uninstallOffset, header.uninstallSize, uninstaller.data())) {
+    if (!ReadFileRegion(setupFd, header.uninstallOffset, header.uninstallSize,
+                        uninstaller.data())) {
         Fail(progress, UnpackError::ReadFileError);
         return E_FAIL;
     }
     archive.Release();
-    setupFile.Close();
     if (writeUninstaller) {
         WriteUninstaller(folder, uninstaller, header);
     }
@@ -204,8 +263,9 @@ void GetProgramPath(std::wstring& out, const std::wstring& name, bool create, bo
             folder = ToWide(programFiles64);
         }
     }
-    // A name that does not fit must not leave Program Files itself as the program folder.
-    if (!PathAppend(folder, name)) {
+    // A name that does not fit, or names no plain sub-folder, must not leave Program Files itself
+    // or a folder elsewhere as the program folder.
+    if (!IsPlainFolderName(name) || !PathAppend(folder, name)) {
         out.clear();
         return;
     }

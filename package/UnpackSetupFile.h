@@ -26,12 +26,16 @@ enum class UnpackError : std::int32_t {
 // folder named by the header when null) and, with writeUninstaller, writes "uninstall.exe" and
 // its header copy "uninstall.exe.bin" there. S_OK; E_POINTER for a null setupFilePath; E_FAIL
 // otherwise, with the detail in GetUnpackError(). removeTempFolder goes to the extraction.
+// Run as root, it reads only a setup file that OpenSetupFile accepts (EACCES otherwise) and
+// extracts only into a folder that root alone controls (DirWriteError otherwise); a header
+// folder name that is not one plain folder name ("/", "..", control characters) is refused as
+// SetupFileError before anything is made.
 HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback progress,
                         const wchar_t* programPath, bool removeTempFolder, bool writeUninstaller);
 
 // The default program folder: Program Files (the 64-bit one for a 64-bit product on a 64-bit
 // system) joined with name, made when create is set. Empty when the path would not fit 260
-// characters.
+// characters or name is not one plain folder name.
 void GetProgramPath(std::wstring& out, const std::wstring& name, bool create, bool isX64);
 
 // The last failing unpack's error (0 before any failure).

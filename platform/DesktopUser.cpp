@@ -1,12 +1,13 @@
 #include "platform/DesktopUser.h"
 
+#include <grp.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <vector>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace norvik {
 namespace {
@@ -26,19 +27,15 @@ std::optional<uid_t> UidFromEnvironment() {
     return std::nullopt;
 }
 
-bool IsInside(const std::string& path, const std::string& folder) {
-    if (folder.empty() || path.compare(0, folder.size(), folder) != 0) {
-        return false;
+std::vector<gid_t> ReadGroupList(const DesktopUser& user) {
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    if (getgrouplist(user.name.c_str(), user.gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count));
+        getgrouplist(user.name.c_str(), user.gid, groups.data(), &count);
     }
-    return path.size() == folder.size() || path[folder.size()] == '/' || folder.back() == '/';
-}
-
-int MakeFolderForDesktopUser(const std::string& path) {
-    if (mkdir(path.c_str(), 0755) != 0) {
-        return errno;
-    }
-    HandToDesktopUser(path);
-    return 0;
+    groups.resize(static_cast<std::size_t>(count));
+    return groups;
 }
 
 }  // namespace
@@ -61,25 +58,17 @@ std::optional<DesktopUser> FindDesktopUser() {
     return uid ? UserOfUid(*uid) : std::nullopt;
 }
 
-void HandToDesktopUser(const std::string& path) {
-    const std::optional<DesktopUser> user = FindDesktopUser();
-    if (!user || !IsInside(path, user->home)) {
-        return;
+std::vector<gid_t> GroupsOfUser(const DesktopUser& user) {
+    // Every file the setup touches as the user asks for these; the group database is read once.
+    static std::mutex mutex;
+    static std::map<std::tuple<uid_t, gid_t, std::string>, std::vector<gid_t>> known;
+    const auto key = std::make_tuple(user.uid, user.gid, user.name);
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = known.find(key);
+    if (found == known.end()) {
+        found = known.emplace(key, ReadGroupList(user)).first;
     }
-    // lchown: a link planted in the user's home must not hand over what it points at.
-    (void)lchown(path.c_str(), user->uid, user->gid);
-}
-
-int MakeFoldersForDesktopUser(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        MakeFolderForDesktopUser(path.substr(0, slash));
-    }
-    // A trailing slash names a folder whose parts are all made by now.
-    if (path.empty()) {
-        return ENOENT;
-    }
-    return path.back() == '/' ? 0 : MakeFolderForDesktopUser(path);
+    return found->second;
 }
 
 }  // namespace norvik

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace norvik {
 
@@ -21,12 +22,7 @@ std::optional<DesktopUser> UserOfUid(uid_t uid);
 // The desktop user named by SUDO_UID or PKEXEC_UID while running as root; none otherwise.
 std::optional<DesktopUser> FindDesktopUser();
 
-// Gives a file or folder the root-run setup made inside the desktop user's home to that user,
-// so the user can still change and delete it. Does nothing elsewhere or when not root.
-void HandToDesktopUser(const std::string& path);
-
-// Makes the folder and every missing folder above it (0755), handing each one it makes to the
-// desktop user. Returns 0, or the errno of making the last folder (EEXIST when it was there).
-int MakeFoldersForDesktopUser(const std::string& path);
+// The user's primary group and every group the group database lists the user in.
+std::vector<gid_t> GroupsOfUser(const DesktopUser& user);
 
 }  // namespace norvik

@@ -3,10 +3,15 @@
 #include <strings.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
+
+#include "platform/FileAccess.h"
 
 namespace norvik {
 namespace {
+
+// Far more than any settings file the setup reads; a larger one is not one of them.
+constexpr std::size_t kMaxIniFileBytes = 64 * 1024;
 
 std::string Trim(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -35,7 +40,11 @@ int ParseLeadingInteger(const std::string& text) {
 
 int ReadIniInteger(const std::string& path, const std::string& section, const std::string& key,
                    int defaultValue) {
-    std::ifstream file(path);
+    std::string content;
+    if (!ReadSmallFile(path, kMaxIniFileBytes, content)) {
+        return defaultValue;
+    }
+    std::istringstream file(content);
     std::string line;
     bool inSection = false;
     while (std::getline(file, line)) {

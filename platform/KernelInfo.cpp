@@ -3,7 +3,8 @@
 #include <sys/utsname.h>
 
 #include <cstdio>
-#include <fstream>
+
+#include "platform/FileAccess.h"
 
 namespace norvik {
 namespace {
@@ -26,9 +27,9 @@ bool ReadKernelVersionFromUname(KernelVersion& version) {
 }
 
 bool ReadKernelVersionFromProc(KernelVersion& version) {
-    std::ifstream file("/proc/sys/kernel/osrelease");
     std::string release;
-    return std::getline(file, release) && ParseRelease(release, version);
+    return ReadKernelFile("/proc/sys/kernel/osrelease", 4096, release) &&
+           ParseRelease(release.substr(0, release.find('\n')), version);
 }
 
 std::string MachineName() {

@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "platform/DesktopUser.h"
+#include "platform/DesktopUserIdentity.h"
+#include "platform/FileAccess.h"
 #include "platform/FileChecks.h"
+#include "platform/KernelRandom.h"
 #include "platform/StatusCodes.h"
 #include "platform/TextCodec.h"
 #include "platform/UserFolders.h"
@@ -21,6 +24,8 @@ namespace norvik {
 namespace {
 
 constexpr char kValuesFileName[] = ".values";
+// Far more than the setup ever stores in one key; a larger file is not one of its own.
+constexpr std::size_t kMaxValuesFileBytes = 4 * 1024 * 1024;
 
 struct NamedValue {
     std::string name;
@@ -66,41 +71,62 @@ bool SplitSubKey(const std::string& subKey, std::vector<std::string>& names) {
     }
 }
 
-bool IsRealFolder(const std::string& path) {
+bool IsRealFolderIn(int folder, const std::string& name) {
     struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The names in a folder, read through a descriptor of its own.
+std::vector<std::string> NamesIn(int folder) {
+    std::vector<std::string> names;
+    DIR* listing = fdopendir(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (listing == nullptr) {
+        return names;
+    }
+    rewinddir(listing);
+    while (const dirent* entry = readdir(listing)) {
+        names.emplace_back(entry->d_name);
+    }
+    closedir(listing);
+    return names;
 }
 
 // The existing child folder whose name matches without regard to case, if any.
-std::string FindChildFolder(const std::string& parent, const std::string& name) {
-    if (IsRealFolder(parent + "/" + name)) {
+std::string FindChildFolder(int folder, const std::string& name) {
+    if (IsRealFolderIn(folder, name)) {
         return name;
     }
-    DIR* listing = opendir(parent.c_str());
-    if (listing == nullptr) {
-        return {};
-    }
-    std::string found;
-    while (const dirent* entry = readdir(listing)) {
-        if (SameName(entry->d_name, name) && IsRealFolder(parent + "/" + entry->d_name)) {
-            found = entry->d_name;
-            break;
+    for (const std::string& candidate : NamesIn(folder)) {
+        if (SameName(candidate, name) && IsRealFolderIn(folder, candidate)) {
+            return candidate;
         }
     }
-    closedir(listing);
-    return found;
+    return {};
 }
 
 std::int32_t StatusFromErrno(int error) {
-    return error == EACCES || error == EPERM || error == EROFS ? ERROR_ACCESS_DENIED
-                                                               : ERROR_FILE_NOT_FOUND;
+    return error == EACCES || error == EPERM || error == EROFS || error == ELOOP || error == ENOTDIR
+               ? ERROR_ACCESS_DENIED
+               : ERROR_FILE_NOT_FOUND;
 }
 
-std::int32_t MakeFolderTree(const std::string& path) {
-    if (const int error = MakeFoldersForDesktopUser(path); error != 0 && error != EEXIST) {
-        return StatusFromErrno(error);
+// The child folder, made when missing; never a link, whoever put it there.
+std::int32_t EnterChildFolder(PlacedFolder& folder, const std::string& name,
+                              std::string& childName) {
+    childName = FindChildFolder(folder.fd.Get(), name);
+    if (childName.empty()) {
+        childName = name;
+        if (mkdirat(folder.fd.Get(), name.c_str(), 0755) != 0 && errno != EEXIST) {
+            return StatusFromErrno(errno);
+        }
     }
-    return IsRealFolder(path) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    UniqueFd child(openat(folder.fd.Get(), childName.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!child.IsOpen()) {
+        return StatusFromErrno(errno);
+    }
+    folder.fd = std::move(child);
+    return ERROR_SUCCESS;
 }
 
 bool IsTextValue(const RegistryValue& value) {
@@ -183,26 +209,28 @@ bool ValueFromJson(const nlohmann::json& json, NamedValue& entry) {
            FromHex(json["hex"].get<std::string>(), entry.value.data);
 }
 
-std::string ReadWholeFile(const std::string& path) {
+// A values file that is not a regular file of a sane size reads as empty.
+std::string ReadValuesFile(int folder) {
     std::string content;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
+    UniqueFd fd(openat(folder, kValuesFileName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat info {};
+    if (!fd.IsOpen() || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::size_t>(info.st_size) > kMaxValuesFileBytes) {
         return content;
     }
     char buffer[8192];
     ssize_t count = 0;
-    while ((count = read(fd, buffer, sizeof buffer)) > 0) {
+    while ((count = read(fd.Get(), buffer, sizeof buffer)) > 0 &&
+           content.size() + static_cast<std::size_t>(count) <= kMaxValuesFileBytes) {
         content.append(buffer, static_cast<std::size_t>(count));
     }
-    close(fd);
     return content;
 }
 
 // A missing or unreadable values file is a key without values.
-std::vector<NamedValue> ReadValues(const std::string& folder) {
+std::vector<NamedValue> ReadValues(int folder) {
     std::vector<NamedValue> values;
-    const nlohmann::json json =
-        nlohmann::json::parse(ReadWholeFile(folder + "/" + kValuesFileName), nullptr, false);
+    const nlohmann::json json = nlohmann::json::parse(ReadValuesFile(folder), nullptr, false);
     if (json.is_discarded() || !json.is_object() || !json.contains("values") ||
         !json["values"].is_array()) {
         return values;
@@ -216,48 +244,56 @@ std::vector<NamedValue> ReadValues(const std::string& folder) {
     return values;
 }
 
-std::int32_t ReplaceValuesFile(const std::string& folder, const std::vector<NamedValue>& values) {
+// A new file beside the values file, under a name nobody else has taken.
+UniqueFd MakeTemporaryValuesFile(int folder, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint32_t random = 0;
+        if (!FillKernelRandom(&random, sizeof random)) {
+            break;
+        }
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%06x", random & 0xffffffu);
+        name = std::string(kValuesFileName) + suffix;
+        UniqueFd fd(openat(folder, name.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.IsOpen() || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return UniqueFd();
+}
+
+std::int32_t ReplaceValuesFile(int folder, const std::vector<NamedValue>& values) {
     nlohmann::json json = {{"values", nlohmann::json::array()}};
     for (const NamedValue& entry : values) {
         json["values"].push_back(ValueToJson(entry));
     }
     const std::string content = json.dump(1) + "\n";
-    std::string temporary = folder + "/" + kValuesFileName + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
+    std::string temporary;
+    UniqueFd fd = MakeTemporaryValuesFile(folder, temporary);
+    if (!fd.IsOpen()) {
         return StatusFromErrno(errno);
     }
-    const bool written =
-        WriteAll(fd, content.data(), content.size()) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    const std::string target = folder + "/" + kValuesFileName;
-    if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
+    const bool written = WriteAll(fd.Get(), content.data(), content.size()) &&
+                         fchmod(fd.Get(), 0644) == 0 && fsync(fd.Get()) == 0;
+    const bool closed = close(fd.Release()) == 0;
+    if (!written || !closed || renameat(folder, temporary.c_str(), folder, kValuesFileName) != 0) {
         const int error = errno;
-        unlink(temporary.c_str());
+        unlinkat(folder, temporary.c_str(), 0);
         return StatusFromErrno(error);
     }
-    HandToDesktopUser(target);
-    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        fsync(folderFd);
-        close(folderFd);
-    }
+    fsync(folder);
     return ERROR_SUCCESS;
 }
 
-std::vector<std::string> SortedSubKeys(const std::string& folder) {
+std::vector<std::string> SortedSubKeys(int folder) {
     std::vector<std::string> names;
-    DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr) {
-        return names;
-    }
-    while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (IsAcceptableKeyName(name) && IsRealFolder(folder + "/" + name)) {
-            names.push_back(name);
+    for (std::string& name : NamesIn(folder)) {
+        if (IsAcceptableKeyName(name) && IsRealFolderIn(folder, name)) {
+            names.push_back(std::move(name));
         }
     }
-    closedir(listing);
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return strcasecmp(a.c_str(), b.c_str()) < 0;
     });
@@ -278,33 +314,47 @@ std::int32_t KeyStoreKey::CreateOrOpen(RegistryRoot root, const std::string& sub
     if (!SplitSubKey(subKey, names)) {
         return ERROR_INVALID_PARAMETER;
     }
-    std::string folder = RootFolder(root);
-    if (const std::int32_t status = MakeFolderTree(folder); status != ERROR_SUCCESS) {
-        return status;
+    std::string path = RootFolder(root);
+    if (const int error = MakeFolderTree(path); error != 0 && error != EEXIST) {
+        return StatusFromErrno(error);
+    }
+    int error = 0;
+    PlacedFolder folder = OpenFolder(path, error);
+    if (!folder.fd.IsOpen()) {
+        return StatusFromErrno(error);
+    }
+    DesktopUserIdentity identity(folder.actAs);
+    if (!identity.Taken()) {
+        return ERROR_ACCESS_DENIED;
     }
     for (const std::string& name : names) {
-        const std::string existing = FindChildFolder(folder, name);
-        folder += "/" + (existing.empty() ? name : existing);
-        if (existing.empty()) {
-            if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-                return StatusFromErrno(errno);
-            }
-            HandToDesktopUser(folder);
+        std::string childName;
+        if (const std::int32_t status = EnterChildFolder(folder, name, childName);
+            status != ERROR_SUCCESS) {
+            return status;
         }
-        if (!IsRealFolder(folder)) {
-            return ERROR_ACCESS_DENIED;
-        }
+        path += "/" + childName;
     }
-    key.folder_ = folder;
+    key.folder_ = std::move(folder);
+    key.path_ = path;
     return ERROR_SUCCESS;
+}
+
+void KeyStoreKey::Close() {
+    folder_ = PlacedFolder{};
+    path_.clear();
 }
 
 std::int32_t KeyStoreKey::QueryValue(const std::string& name, RegistryValue& value) const {
     if (!IsOpen()) {
         return ERROR_INVALID_HANDLE;
     }
+    DesktopUserIdentity identity(folder_.actAs);
+    if (!identity.Taken()) {
+        return ERROR_ACCESS_DENIED;
+    }
     std::lock_guard<std::mutex> lock(ValuesFileMutex());
-    for (NamedValue& entry : ReadValues(folder_)) {
+    for (NamedValue& entry : ReadValues(folder_.fd.Get())) {
         if (SameName(entry.name, name)) {
             value = std::move(entry.value);
             return ERROR_SUCCESS;
@@ -317,8 +367,12 @@ std::int32_t KeyStoreKey::SetValue(const std::string& name, const RegistryValue&
     if (!IsOpen()) {
         return ERROR_INVALID_HANDLE;
     }
+    DesktopUserIdentity identity(folder_.actAs);
+    if (!identity.Taken()) {
+        return ERROR_ACCESS_DENIED;
+    }
     std::lock_guard<std::mutex> lock(ValuesFileMutex());
-    std::vector<NamedValue> values = ReadValues(folder_);
+    std::vector<NamedValue> values = ReadValues(folder_.fd.Get());
     auto existing = std::find_if(values.begin(), values.end(), [&](const NamedValue& entry) {
         return SameName(entry.name, name);
     });
@@ -327,14 +381,18 @@ std::int32_t KeyStoreKey::SetValue(const std::string& name, const RegistryValue&
     } else {
         values.push_back({name, value});
     }
-    return ReplaceValuesFile(folder_, values);
+    return ReplaceValuesFile(folder_.fd.Get(), values);
 }
 
 std::int32_t KeyStoreKey::EnumSubKey(std::uint32_t index, std::string& name) const {
     if (!IsOpen()) {
         return ERROR_INVALID_HANDLE;
     }
-    const std::vector<std::string> names = SortedSubKeys(folder_);
+    DesktopUserIdentity identity(folder_.actAs);
+    if (!identity.Taken()) {
+        return ERROR_ACCESS_DENIED;
+    }
+    const std::vector<std::string> names = SortedSubKeys(folder_.fd.Get());
     if (index >= names.size()) {
         return ERROR_NO_MORE_ITEMS;
     }
@@ -346,14 +404,18 @@ std::int32_t KeyStoreKey::QueryInfo(RegistryKeyInfo& info) const {
     if (!IsOpen()) {
         return ERROR_INVALID_HANDLE;
     }
+    DesktopUserIdentity identity(folder_.actAs);
+    if (!identity.Taken()) {
+        return ERROR_ACCESS_DENIED;
+    }
     info = RegistryKeyInfo{};
-    for (const std::string& name : SortedSubKeys(folder_)) {
+    for (const std::string& name : SortedSubKeys(folder_.fd.Get())) {
         ++info.subKeyCount;
         info.longestSubKeyName =
             std::max(info.longestSubKeyName, static_cast<std::uint32_t>(name.size()));
     }
     std::lock_guard<std::mutex> lock(ValuesFileMutex());
-    for (const NamedValue& entry : ReadValues(folder_)) {
+    for (const NamedValue& entry : ReadValues(folder_.fd.Get())) {
         ++info.valueCount;
         info.longestValueName =
             std::max(info.longestValueName, static_cast<std::uint32_t>(entry.name.size()));

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileAccess.h"
+
 namespace norvik {
 
 // The two roots of the key store: machine-wide and the current (desktop) user's.
@@ -37,7 +39,9 @@ struct RegistryKeyInfo {
 // ".values", which is only ever replaced whole (temporary file, then rename), so a crash in the
 // middle of a write leaves the old or the new file, never a torn one. Names compare without
 // regard to ASCII letter case, as callers written for a case-blind registry expect.
-// Every operation returns a system status (ERROR_SUCCESS = 0).
+// Keys are walked folder by folder through descriptors and never through a link, so no folder
+// planted in the store leads a write elsewhere; a user-root key is worked on with the desktop
+// user's rights (FileAccess.h). Every operation returns a system status (ERROR_SUCCESS = 0).
 class KeyStoreKey {
   public:
     // The folder that holds the keys of a root.
@@ -48,9 +52,10 @@ class KeyStoreKey {
     static std::int32_t CreateOrOpen(RegistryRoot root, const std::string& subKey,
                                      KeyStoreKey& key);
 
-    bool IsOpen() const { return !folder_.empty(); }
-    void Close() { folder_.clear(); }
-    const std::string& Folder() const { return folder_; }
+    bool IsOpen() const { return folder_.fd.IsOpen(); }
+    void Close();
+    // The key's folder as a path, for messages and tests; every operation uses the descriptor.
+    const std::string& Folder() const { return path_; }
 
     std::int32_t QueryValue(const std::string& name, RegistryValue& value) const;
     std::int32_t SetValue(const std::string& name, const RegistryValue& value) const;
@@ -59,7 +64,8 @@ class KeyStoreKey {
     std::int32_t QueryInfo(RegistryKeyInfo& info) const;
 
   private:
-    std::string folder_;
+    PlacedFolder folder_;
+    std::string path_;
 };
 
 }  // namespace norvik

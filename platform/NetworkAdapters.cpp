@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
+#include "platform/FileAccess.h"
 #include "platform/UserFolders.h"
 
 namespace norvik {
@@ -16,10 +16,11 @@ namespace {
 constexpr int kLoopbackFlag = 0x8;
 
 std::string ReadFirstLine(const std::string& path) {
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);
-    return line;
+    std::string content;
+    if (!ReadKernelFile(path, 4096, content)) {
+        return {};
+    }
+    return content.substr(0, content.find('\n'));
 }
 
 bool ParseHardwareAddress(const std::string& text, std::array<unsigned char, 6>& address) {

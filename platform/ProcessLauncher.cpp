@@ -68,15 +68,14 @@ std::vector<std::string> EnvironmentFor(const std::optional<DesktopUser>& user) 
     return texts;
 }
 
-std::vector<gid_t> GroupsOf(const DesktopUser& user) {
-    int count = 64;
-    std::vector<gid_t> groups(static_cast<std::size_t>(count));
-    if (getgrouplist(user.name.c_str(), user.gid, groups.data(), &count) < 0) {
-        groups.resize(static_cast<std::size_t>(count));
-        getgrouplist(user.name.c_str(), user.gid, groups.data(), &count);
+// Nothing the setup holds open (files, sockets, pipes of other threads, whether close-on-exec or
+// not) may reach the program, least of all one started as the desktop user. The error pipe stays
+// until exec closes it.
+void CloseInheritedDescriptors(int errorPipe) {
+    if (errorPipe > STDERR_FILENO + 1) {
+        close_range(STDERR_FILENO + 1, static_cast<unsigned>(errorPipe) - 1, 0);
     }
-    groups.resize(static_cast<std::size_t>(count));
-    return groups;
+    close_range(static_cast<unsigned>(errorPipe) + 1, ~0U, 0);
 }
 
 // Runs in the forked child: only system calls from here on.
@@ -87,6 +86,7 @@ std::vector<gid_t> GroupsOf(const DesktopUser& user) {
     if (input >= 0) {
         dup2(input, STDIN_FILENO);
     }
+    CloseInheritedDescriptors(errorPipe);
     bool ready = true;
     if (plan.user) {
         ready = setgroups(plan.groups.size(), plan.groups.data()) == 0 &&
@@ -124,7 +124,7 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
     ChildPlan plan;
     plan.user = asDesktopUser ? FindDesktopUser() : std::nullopt;
     if (plan.user) {
-        plan.groups = GroupsOf(*plan.user);
+        plan.groups = GroupsOfUser(*plan.user);
     }
     plan.argumentTexts = ProgramAndArguments(program, arguments);
     plan.environmentTexts = EnvironmentFor(plan.user);

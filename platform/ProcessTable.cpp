@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <fstream>
 #include <thread>
+
+#include "platform/FileAccess.h"
 
 namespace norvik {
 namespace {
+
+// Far more than the kernel shows of any command line (one page, or the arguments' size).
+constexpr std::size_t kMaxCommandLineBytes = 1 << 20;
 
 // The kernel marks a program replaced or deleted since start with this suffix.
 constexpr char kDeletedSuffix[] = " (deleted)";
@@ -33,10 +37,12 @@ std::string ImagePathOf(pid_t pid) {
 
 // argv[0]: the command line up to its first NUL.
 std::string FirstArgumentOf(pid_t pid) {
-    std::ifstream commandLine("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-    std::string argument;
-    std::getline(commandLine, argument, '\0');
-    return argument;
+    std::string commandLine;
+    if (!ReadKernelFile("/proc/" + std::to_string(pid) + "/cmdline", kMaxCommandLineBytes,
+                        commandLine)) {
+        return {};
+    }
+    return commandLine.substr(0, commandLine.find('\0'));
 }
 
 bool IsAllDigits(const char* text) {
@@ -103,9 +109,8 @@ bool EndProcess(pid_t pid, std::chrono::milliseconds grace) {
 }
 
 bool IsProcessRunning(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
-    if (!std::getline(status, text)) {
+    if (!ReadKernelFile("/proc/" + std::to_string(pid) + "/stat", 4096, text)) {
         return false;
     }
     // "pid (comm) S ..." — comm may hold spaces and parentheses; the state follows the last ')'.

@@ -62,7 +62,9 @@ class SpawnPlan {
                  posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY,
                                                   0) == 0 &&
                  posix_spawn_file_actions_adddup2(&actions_, outputEnd, STDOUT_FILENO) == 0 &&
-                 posix_spawn_file_actions_adddup2(&actions_, outputEnd, STDERR_FILENO) == 0;
+                 posix_spawn_file_actions_adddup2(&actions_, outputEnd, STDERR_FILENO) == 0 &&
+                 // Nothing else the setup holds open reaches the program.
+                 posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1) == 0;
         if (ready_ && !workingFolder.empty()) {
             ready_ = posix_spawn_file_actions_addchdir_np(&actions_, workingFolder.c_str()) == 0;
         }

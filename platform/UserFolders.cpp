@@ -3,13 +3,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "platform/DesktopUser.h"
+#include "platform/FileAccess.h"
 
 namespace norvik {
 namespace {
+
+constexpr std::size_t kMaxUserDirsBytes = 64 * 1024;
 
 std::string StripTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
@@ -54,9 +58,38 @@ std::string XdgFolder(const char* variable, const char* fallback) {
     return HomeFolder() + fallback;
 }
 
+bool IsInside(const std::string& path, const std::string& folder) {
+    return path == folder || (path.compare(0, folder.size(), folder) == 0 &&
+                              (folder.back() == '/' || path[folder.size()] == '/'));
+}
+
+std::string ResolvedPath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    return error ? std::string() : resolved.string();
+}
+
+// A root-run setup works in the folders that the user's own settings name; each must lie in
+// the home, both as written and where it leads, or the setup would work elsewhere for the user.
+bool MayUseForDesktopUser(const std::string& folder) {
+    if (!FindDesktopUser()) {
+        return true;
+    }
+    const std::string home = HomeFolder();
+    if (!IsInside(std::filesystem::path(folder).lexically_normal().string(), home)) {
+        return false;
+    }
+    const std::string resolved = ResolvedPath(folder);
+    return resolved.empty() || IsInside(resolved, ResolvedPath(home));
+}
+
 // XDG_..._DIR from user-dirs.dirs: "$HOME/Name" or an absolute path, in double quotes.
 std::optional<std::string> UserDirsEntry(const std::string& key) {
-    std::ifstream file(ConfigHomeFolder() + "/user-dirs.dirs");
+    std::string content;
+    if (!ReadSmallFile(ConfigHomeFolder() + "/user-dirs.dirs", kMaxUserDirsBytes, content)) {
+        return std::nullopt;
+    }
+    std::istringstream file(content);
     std::string line;
     const std::string prefix = key + "=\"";
     while (std::getline(file, line)) {
@@ -70,7 +103,8 @@ std::optional<std::string> UserDirsEntry(const std::string& key) {
         if (value.empty() || value[0] != '/') {
             return std::nullopt;
         }
-        return StripTrailingSlashes(value);
+        value = StripTrailingSlashes(value);
+        return MayUseForDesktopUser(value) ? std::optional<std::string>(value) : std::nullopt;
     }
     return std::nullopt;
 }

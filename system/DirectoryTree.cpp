@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/DesktopUser.h"
+#include "platform/DesktopUserIdentity.h"
+#include "platform/FileAccess.h"
 #include "platform/TextCodec.h"
 
 namespace norvik {
@@ -51,7 +52,7 @@ bool MakeDirectoryTree(const std::wstring& path) {
     if (path.size() > kMaxPathChars) {
         return false;
     }
-    MakeFoldersForDesktopUser(ToNarrow(path));
+    MakeFolderTree(ToNarrow(path));
     return true;
 }
 
@@ -61,16 +62,18 @@ bool MakeParentFolders(const std::wstring& filePath) {
 }
 
 bool DeleteDirectoryTree(const std::wstring& path) {
-    std::string nativePath = ToNarrow(path);
-    while (nativePath.size() > 1 && nativePath.back() == '/') {
-        nativePath.pop_back();
-    }
-    const int folderFd = open(nativePath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folderFd < 0) {
+    const std::string nativePath = ToNarrow(path);
+    int error = 0;
+    PlacedFolder folder = OpenFolder(nativePath, error);
+    if (!folder.fd.IsOpen()) {
         return false;
     }
-    DeleteContents(folderFd);
-    rmdir(nativePath.c_str());
+    DesktopUserIdentity identity(folder.actAs);
+    if (!identity.Taken()) {
+        return false;
+    }
+    DeleteContents(folder.fd.Release());
+    RemoveEmptyFolder(nativePath);
     return true;
 }
 

@@ -1,10 +1,8 @@
 #include "system/JFile.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
-#include "platform/DesktopUser.h"
+#include "platform/FileAccess.h"
 #include "platform/TextCodec.h"
 #include "system/DirectoryTree.h"
 
@@ -27,30 +25,35 @@ std::string JFile::ModeText(int flags) {
 }
 
 bool JFile::Open(const std::wstring& path, int flags) {
+    Close();
     const std::string nativePath = ToNarrow(path);
-    struct stat info {};
-    const bool existed = stat(nativePath.c_str(), &info) == 0;
-    if (!existed) {
-        if (!(flags & JFILE_WRITE)) {
-            Close();
+    const std::string mode = ModeText(flags);
+    const bool writes = mode[0] == 'w' || mode[0] == 'a';
+    if (!writes && mode[0] != 'r') {
+        lastError_ = EINVAL;
+        return false;
+    }
+    const WriteMode writeMode = mode[0] == 'a' ? WriteMode::Append : WriteMode::Truncate;
+    OpenedFile file = writes ? OpenForWriting(nativePath, writeMode) : OpenForReading(nativePath);
+    if (!file.fd.IsOpen() && file.error == ENOENT) {
+        if (!writes) {
             lastError_ = -1;
             return false;
         }
         MakeParentFolders(path);
+        file = OpenForWriting(nativePath, writeMode);
     }
-    Close();
-    // The C library knows no 't'; text and binary are the same stream here.
-    std::string mode = ModeText(flags);
-    if (!mode.empty() && mode.back() == 't') {
-        mode.pop_back();
+    lastError_ = file.error;
+    if (!file.fd.IsOpen()) {
+        return false;
     }
-    errno = 0;
-    stream_ = std::fopen(nativePath.c_str(), mode.c_str());
-    lastError_ = errno;
-    if (stream_ != nullptr && !existed) {
-        HandToDesktopUser(nativePath);
+    stream_ = fdopen(file.fd.Get(), writes ? (writeMode == WriteMode::Append ? "a" : "w") : "r");
+    if (stream_ == nullptr) {
+        lastError_ = errno;
+        return false;
     }
-    return stream_ != nullptr;
+    file.fd.Release();
+    return true;
 }
 
 void JFile::Close() {

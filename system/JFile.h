@@ -21,7 +21,8 @@ class JFile {
     ~JFile() { Close(); }
 
     // Mode letters in the order write, read, text-or-binary; "wrt" becomes "at" (append, text).
-    // A missing file opened for writing gets its parent folders made first.
+    // A missing file opened for writing gets its parent folders made first. Regular files only,
+    // opened through FileAccess.h, so a root-run setup never writes through a planted link.
     bool Open(const std::wstring& path, int flags);
     void Close();
     int Seek(std::int32_t offset, int origin);

@@ -9,12 +9,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include "platform/DesktopUser.h"
 #include "platform/TextCodec.h"
 #include "system/DocumentsPath.h"
 #include "system/Identifiers.h"
@@ -37,7 +35,7 @@ constexpr char kProductName[] = "Norvik Zentaro Downloader";
 // Made by the first install and kept to the process's end.
 struct HandlerState {
     CrashHandlerSettings settings;
-    char dumpPath[4096] = {};
+    PreparedFile dumpFile;  // its folder reached at install, as the handler may look nothing up
     struct sigaction previous[kFatalSignalCount] = {};
     bool installed = false;
     int requestPipe[2] = {-1, -1};
@@ -59,9 +57,6 @@ void ReportCrash(HandlerState& state) {
     LogLine("CrashFilter : signal(%d), address(0x%llx), dump written(%d).\n",
             state.crashSignal.load(), static_cast<unsigned long long>(state.crashAddress.load()),
             dumped ? 1 : 0);
-    if (dumped) {
-        HandToDesktopUser(state.settings.dumpPath);
-    }
     std::string uuid = RunId().Get();
     if (uuid.empty()) {
         uuid = MakeGuidText();
@@ -167,9 +162,7 @@ void EnsureAlternateStack() {
 HandlerState* Prepare(const CrashHandlerSettings& settings) {
     auto state = std::make_unique<HandlerState>();
     state->settings = settings;
-    if (settings.dumpPath.size() < sizeof(state->dumpPath)) {
-        std::memcpy(state->dumpPath, settings.dumpPath.c_str(), settings.dumpPath.size() + 1);
-    }
+    state->dumpFile.Prepare(settings.dumpPath);
     if (pipe2(state->requestPipe, O_CLOEXEC) != 0) {
         return nullptr;
     }
@@ -248,7 +241,7 @@ int CrashFilter(const CrashInfo& crash) {
     if (state == nullptr) {
         return 1;
     }
-    state->dumpWritten.store(WriteMiniDump(crash, state->dumpPath));
+    state->dumpWritten.store(WriteMiniDump(crash, state->dumpFile));
     state->crashSignal.store(crash.signal);
     state->crashAddress.store(crash.faultAddress);
     const char request = 1;

@@ -410,13 +410,12 @@ void PrepareMiniDump() {
     gDump.store(dump);
 }
 
-bool WriteMiniDump(const CrashInfo& crash, const char* dumpPath) {
+bool WriteMiniDump(const CrashInfo& crash, const PreparedFile& dumpFile) {
     DumpState* dump = gDump.load();
     if (dump == nullptr || crash.context == nullptr) {
         return false;
     }
-    unlink(dumpPath);  // an old dump, or a link planted in its place: never followed
-    const int fd = open(dumpPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = dumpFile.Create();
     if (fd < 0) {
         return false;
     }

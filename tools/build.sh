@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs from Debian's packages (only what is missing), then configures
 # and builds. Usage: tools/build.sh [build-folder [cmake options...]]  (default folder: build)
+#        tools/build.sh --packages-only   (installs, builds nothing)
 # NORVIK_BUILD_TARGETS, when set, names the targets to build instead of all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ packages=(
     libgtk-3-dev fonts-noto-cjk fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev
     7zip nginx python3 xvfb xauth xdotool imagemagick desktop-file-utils xdg-utils libglib2.0-bin aria2 lldb
-    xcompmgr
+    xcompmgr clang-14 libfuzzer-14-dev
 )
 
 missing=()
@@ -28,6 +29,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
         -o DPkg::Lock::Timeout=600 "${missing[@]}"
 fi
+
+[ "${1:-}" = "--packages-only" ] && exit 0
 
 build_dir=${1:-build}
 shift || true

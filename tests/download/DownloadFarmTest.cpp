@@ -1,5 +1,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -664,8 +666,17 @@ TEST_F(DownloadFarmTest, TargetThatRunsOutOfSpaceFailsTheDownload) {
     farm_.Add(MirrorSettings::Good());
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
-    // Every write to the device fails, so the image is whole but the file is not.
-    Download({farm_.HttpUrl(0)}, {10}, "/dev/full");
+    // No write past the first 1000 bytes of a file succeeds (as on a full disk), so the image is
+    // whole but the file is not.
+    rlimit original{};
+    getrlimit(RLIMIT_FSIZE, &original);
+    rlimit limited = original;
+    limited.rlim_cur = 1000;
+    const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Download({farm_.HttpUrl(0)}, {10});
+    setrlimit(RLIMIT_FSIZE, &original);
+    signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(downloader_->GetState(), DownloadFailed);
     EXPECT_EQ(downloader_->GetErrorCode(), DownloadExeError);
     EXPECT_EQ(notifications_.Count(NotifyFailed), 1);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "tests/download/LoopbackPeers.h"
 #include "tests/support/MirrorFarm.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestDesktopUser.h"
 
 namespace norvik {
 namespace {
@@ -249,6 +251,42 @@ TEST_F(TransferFarmTest, FetchedManifestIsWrittenBesideTheTargetAndLoaded) {
               testing::ReadTextFile(folder_ / "served.cfg"));
     EXPECT_TRUE(farm_.HasRequest(1, "https GET /download/served.cfg - 302 0"));
     EXPECT_EQ(log.Count("Download_Thread_Download_Cfg : succeed.\n"), 1);
+}
+
+// A setup run as root fetches the manifest beside a target in the desktop user's Downloads
+// folder, where the user planted links at both names: neither linked file changes, and the
+// manifest still arrives and is loaded.
+TEST_F(TransferFarmTest, LinksPlantedAtTheManifestAndTargetReachNothing) {
+    ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"),
+                                      {"http://127.0.0.2/download/setup.exe"},
+                                      ToWide(folder_ / "served.cfg")));
+    farm_.Add(MirrorSettings::Good().File(folder_ / "served.cfg"));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+
+    testing::TemporaryFolder root;
+    testing::TestDesktopUser user(root.Path());
+    ASSERT_TRUE(user.Ready());
+    const std::string downloads = user.Home() + "/Downloads/Norvik Zentaro Downloader";
+    const std::string target = downloads + "/setup.exe";
+    const std::string guarded = user.SystemRootFolder() + "/etc/guarded";
+    const testing::FileState before = testing::MakeGuardedFile(guarded);
+    ASSERT_TRUE(user.AsUser([&] {
+        testing::MakeFolders(downloads);
+        return symlink(guarded.c_str(), (target + ".cfg").c_str()) == 0 &&
+               symlink(guarded.c_str(), target.c_str()) == 0;
+    }));
+    {
+        testing::RecordingDownloader downloader;
+        ASSERT_EQ(
+            downloader.DownloadConfig("https://" + farm_.Host(0) + "/download/served.cfg", target),
+            S_OK);
+        downloader.WaitForWorker();
+        ASSERT_EQ(downloader.Began().size(), 1u);
+        EXPECT_EQ(downloader.Began()[0].size, static_cast<int>(kFileSize));
+    }
+    EXPECT_EQ(testing::StateOf(guarded), before);
+    EXPECT_EQ(testing::ReadTextFile(target + ".cfg"),
+              testing::ReadTextFile(folder_ / "served.cfg"));
 }
 
 TEST_F(TransferFarmTest, FetchedManifestNeverFollowsARedirectOffHttps) {

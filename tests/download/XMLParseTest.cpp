@@ -175,6 +175,10 @@ TEST(XMLParseTest, LoadRefusesElementsNestedDeeperThan32Levels) {
         {nested(33, ""), 0},
         {nested(30000, ""), 0},  // would overflow the reader's stack
         {"<!DOCTYPE r [<!ELEMENT r ANY>]>" + nested(31, "<s></s>"), 1},
+        // A quote or bracket where the reader does not look for one hides no levels.
+        {"<r><?pi '?>" + nested(30000, "<?pi '?>") + "</r>", 0},
+        {"<r><!x '>" + nested(30000, "<!x '>") + "</r>", 0},
+        {"<r><!DOCTYPEx [>" + nested(30000, "<!x ]>") + "</r>", 0},
         {"<r>" + std::string(100000, '<') + "</r>",
          0},  // malformed, not deep: refused by the reader
     };

@@ -122,10 +122,8 @@ TEST_F(ExtractionTest, DamagedItemReportsItemAndArchiveErrorsAndFails) {
         progress_.ValuesOf(kProgressExtractError),
         (std::vector<std::int32_t>{k7zItemDataError, k7zArchivesWithErrors, k7zDriverFailed}));
     EXPECT_EQ(errorText_, "Read 7z file error");
-    // The archive copy goes, the emptied run folder stays.
-    const std::vector<std::string> runFolders = FolderNames(temporaryFolder_);
-    ASSERT_EQ(runFolders.size(), 1u);
-    EXPECT_TRUE(FolderNames(temporaryFolder_ + "/" + runFolders[0]).empty());
+    // The whole run folder goes, archive copy and all.
+    EXPECT_TRUE(FolderNames(temporaryFolder_).empty());
 }
 
 TEST_F(ExtractionTest, TruncatedArchiveFails) {
@@ -188,6 +186,9 @@ TEST_F(ExtractionTest, KeptRunFolderIsPrivateAndHoldsTheArchiveCopy) {
 
     const std::vector<std::string> runFolders = FolderNames(temporaryFolder_);
     ASSERT_EQ(runFolders.size(), 1u);
+    // A random name nobody can take in advance.
+    EXPECT_EQ(runFolders[0].size(), 16u);
+    EXPECT_EQ(runFolders[0].find_first_not_of("0123456789abcdef"), std::string::npos);
     const std::string runFolder = temporaryFolder_ + "/" + runFolders[0];
     struct stat info {};
     ASSERT_EQ(lstat(runFolder.c_str(), &info), 0);

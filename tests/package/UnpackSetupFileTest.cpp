@@ -12,10 +12,14 @@
 #include "package/C7ZExtractor.h"
 #include "package/I7zFileInfoCallback.h"
 #include "package/SetupFileHeader.h"
+#include "platform/CheckedFiles.h"
+#include "platform/FileAccess.h"
+#include "platform/FileChecks.h"
 #include "platform/TextCodec.h"
 #include "tests/package/PackageTestSupport.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestDesktopUser.h"
 
 namespace norvik {
 namespace {
@@ -336,6 +340,191 @@ TEST_F(UnpackSetupFileTest, ArchiveBufferThatCannotBeHadIsMallocBrror) {
     EXPECT_EQ(progress_.Events().back(), (Event{kProgressUnpackFailed, 10001, 0}));
 }
 #endif
+
+TEST_F(UnpackSetupFileTest, HeaderFolderNamesThatLeaveProgramFilesAreRefused) {
+    const std::string programFiles = user_.SystemRootFolder() + "/opt";
+    struct Case {
+        std::string name;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"../../escape", "../../escape"}, {"..", ".."},     {"a/b", "a/b"}, {"", ""}, {".", "."},
+        {"tab\there", "tab?here"},        {"up..", "up.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        MakePackage(product_, kUninstaller, package_);
+        SetupFileHeader header = ReadPackageHeader(package_);
+        SetHeaderText(header.folderName, c.name);
+        WritePackageHeader(package_, header);
+        progress_ = ProgressRecorder();
+
+        EXPECT_EQ(Unpack(package_, nullptr), E_FAIL);
+        EXPECT_EQ(GetUnpackError(), 10001);
+        EXPECT_EQ(GetUnpackErrorName(), "SetupFileError");
+        EXPECT_EQ(progress_.Events(), (std::vector<Event>{{kProgressUnpackStarted, 0, 0},
+                                                          {kProgressUnpackFailed, 10001, 0}}));
+        EXPECT_TRUE(log_.Has("Folder name error 10001  name - " + c.logged + ".\n"));
+        EXPECT_TRUE(FolderNames(programFiles).empty());
+        EXPECT_FALSE(PathExists(user_.SystemRootFolder() + "/escape"));
+        EXPECT_FALSE(PathExists(folder_ / "escape"));
+        std::wstring proposed = L"unchanged";
+        GetProgramPath(proposed, ToWide(c.name), false, false);
+        EXPECT_TRUE(proposed.empty());
+    }
+}
+
+// A setup run as root through sudo unpacking what it downloaded into the user's Downloads folder;
+// run by a plain user, the same steps show what a setup not run as root did all along.
+class UnpackForDesktopUserTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(user_.Ready());
+        MakeProductFolder(product_);
+        MakePackage(product_, kUninstaller, package_);
+        testing::WriteTextFile(otherProduct_ + "/other.txt", "another product\n");
+        MakePackage(otherProduct_, kUninstaller, otherPackage_);
+        ASSERT_EQ(MakeFolderTree(downloads_), 0);
+    }
+
+    // As the downloader leaves it: a new file of the setup's own, remembered as checked.
+    void Download() {
+        const OpenedFile file = OpenForWriting(setupFile_, WriteMode::TruncateOwned);
+        ASSERT_TRUE(file.fd.IsOpen()) << file.error;
+        const Bytes bytes = ReadBytes(package_);
+        ASSERT_TRUE(WriteAll(file.fd.Get(), bytes.data(), bytes.size()));
+        RememberCheckedFile(file.fd.Get());
+    }
+
+    HRESULT Unpack(const std::string& programFolder) {
+        return UnpackSetupFile(ToWide(setupFile_).c_str(), progress_.Callback(),
+                               ToWide(programFolder).c_str(), true, true);
+    }
+
+    testing::TemporaryFolder folder_;
+    testing::TestDesktopUser user_{folder_.Path()};
+    const std::string product_ = folder_ / "product";
+    const std::string package_ = folder_ / "setup.exe";
+    const std::string otherProduct_ = folder_ / "other";
+    const std::string otherPackage_ = folder_ / "other.exe";
+    const std::string downloads_ = user_.Home() + "/Downloads/Norvik Zentaro Downloader";
+    const std::string setupFile_ = downloads_ + "/NorvikZentaroDownloader_x86.exe";
+    const std::string programFiles_ = user_.SystemRootFolder() + "/opt";
+    ProgressRecorder progress_;
+    LogCapture log_;
+};
+
+TEST_F(UnpackForDesktopUserTest, OnlyTheCheckedSetupFileIsUnpackedThenHandedToTheUser) {
+    Download();
+    const std::string program = programFiles_ + "/Norvik Zentaro Downloader";
+    ASSERT_EQ(Unpack(program), S_OK);
+    EXPECT_TRUE(SameFiles(product_, program));
+    struct stat info {};
+    ASSERT_EQ(stat(setupFile_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, user_.Uid());
+
+    // The user puts another setup file in the checked one's place.
+    Download();
+    const std::string swapped = user_.Home() + "/swapped.exe";
+    ASSERT_TRUE(user_.AsUser([&] {
+        const Bytes bytes = ReadBytes(otherPackage_);
+        WriteBytes(swapped, bytes);
+        return rename(swapped.c_str(), setupFile_.c_str()) == 0;
+    }));
+    const std::string second = programFiles_ + "/Second";
+    SetupFileHeader header;
+    if (testing::TestDesktopUser::RootRun()) {
+        EXPECT_EQ(Unpack(second), E_FAIL);
+        EXPECT_EQ(GetUnpackError(), EACCES);
+        EXPECT_TRUE(log_.Has(
+            "UnpackSetupFile : the setup file is not the one whose digest was checked.\n"));
+        EXPECT_TRUE(log_.Has("Open file error " + std::to_string(EACCES) + ".\n"));
+        EXPECT_FALSE(PathExists(second));
+        EXPECT_EQ(ReadSetupFileHeader(ToWide(setupFile_).c_str(), header), E_FAIL);
+    } else {
+        EXPECT_EQ(Unpack(second), S_OK);
+        EXPECT_TRUE(SameFiles(otherProduct_, second));
+    }
+}
+
+TEST_F(UnpackForDesktopUserTest, ProgramFolderOthersCanChangeIsRefused) {
+    Download();
+    const std::string outside = user_.SystemRootFolder() + "/srv/outside";
+    testing::MakeFolders(outside);
+    const std::string secret = user_.SystemRootFolder() + "/etc/secret";
+    struct Case {
+        const char* what;
+        std::string program;
+        mode_t mode;  // of a root-owned folder; 0 for one the user makes
+    };
+    const Case cases[] = {
+        {"the user's own folder", user_.Home() + "/Programs/Norvik", 0},
+        {"a folder anyone may write", programFiles_ + "/Shared", 0777},
+        {"a sticky folder", programFiles_ + "/Sticky", 01777},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testing::FileState before = testing::MakeGuardedFile(secret);
+        if (c.mode == 0) {
+            ASSERT_TRUE(user_.AsUser([&] { return MakeFolderTree(c.program) == 0; }));
+        } else {
+            testing::MakeFolders(c.program);
+            chmod(c.program.c_str(), c.mode);
+        }
+        // Planted where the extraction and the uninstaller write would pass.
+        ASSERT_TRUE(user_.AsUser([&] {
+            return symlink(outside.c_str(), (c.program + "/data").c_str()) == 0 &&
+                   symlink(secret.c_str(), (c.program + "/uninstall.exe").c_str()) == 0;
+        }));
+        progress_ = ProgressRecorder();
+        const HRESULT result = Unpack(c.program);
+        if (testing::TestDesktopUser::RootRun()) {
+            EXPECT_EQ(result, E_FAIL);
+            EXPECT_EQ(GetUnpackErrorName(), "DirWriteError");
+            EXPECT_EQ(progress_.Events().back(), (Event{kProgressUnpackFailed, 10002, 0}));
+            EXPECT_TRUE(log_.Has("UnpackSetupFile : other users can change the program folder.\n"));
+            EXPECT_TRUE(FolderNames(outside).empty());
+            EXPECT_EQ(testing::StateOf(secret), before);
+        } else {
+            // Not run as root, the setup extracts into the user's own folder as it always did,
+            // whatever 7-Zip then makes of the links.
+            EXPECT_NE(GetUnpackErrorName(), "DirWriteError");
+            EXPECT_TRUE(log_.Has("Begin unpack file.\n"));
+        }
+        std::filesystem::remove_all(c.program);
+        std::filesystem::remove_all(outside);
+        testing::MakeFolders(outside);
+        Download();
+    }
+}
+
+// As /tmp is: everyone may add names, nobody may touch root's.
+TEST_F(UnpackForDesktopUserTest, RunFolderInASharedTemporaryFolderGoesAwayAfterUse) {
+    Download();
+    chmod(user_.TemporaryFolder().c_str(), 01777);
+    ASSERT_EQ(Unpack(programFiles_ + "/Norvik Zentaro Downloader"), S_OK);
+    const std::string program = programFiles_ + "/Again";
+    testing::MakeFolders(program + "/readme.txt");  // a folder where the archive has a file
+    Download();
+    EXPECT_EQ(Unpack(program), E_FAIL);
+    EXPECT_EQ(GetUnpackErrorName(), "UnzipFileError");
+    EXPECT_TRUE(FolderNames(user_.TemporaryFolder()).empty());
+}
+
+TEST_F(UnpackForDesktopUserTest, TemporaryFolderOthersControlIsNotUsed) {
+    Download();
+    const std::string temporary = user_.Home() + "/tmp";
+    ASSERT_TRUE(user_.AsUser([&] { return MakeFolderTree(temporary) == 0; }));
+    user_.Environment().Set("TMPDIR", temporary);
+    const std::string program = programFiles_ + "/Norvik Zentaro Downloader";
+    if (testing::TestDesktopUser::RootRun()) {
+        EXPECT_EQ(Unpack(program), E_FAIL);
+        EXPECT_TRUE(log_.Has("UnZip error :Write 7z file error.\n"));
+        EXPECT_TRUE(FolderNames(temporary).empty());
+    } else {
+        EXPECT_EQ(Unpack(program), S_OK);
+    }
+}
 
 }  // namespace
 }  // namespace norvik

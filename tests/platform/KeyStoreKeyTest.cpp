@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "platform/StatusCodes.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestDesktopUser.h"
 
 namespace norvik {
 namespace {
@@ -153,6 +156,71 @@ TEST_F(KeyStoreKeyTest, KillDuringWritesNeverLeavesATornValuesFile) {
                 EXPECT_EQ(value.data, Text(big).data);
             }
         }
+    }
+}
+
+TEST_F(KeyStoreKeyTest, ValuesFileThatIsNoSaneFileReadsAsEmpty) {
+    KeyStoreKey key;
+    ASSERT_EQ(KeyStoreKey::CreateOrOpen(HKEY_CURRENT_USER, "Software", key), ERROR_SUCCESS);
+    const std::string values = key.Folder() + "/.values";
+    // A FIFO would block the reader for ever; a huge file is not one the store wrote.
+    ASSERT_EQ(mkfifo(values.c_str(), 0644), 0);
+    RegistryValue read;
+    EXPECT_EQ(key.QueryValue("cfg_flag", read), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(key.SetValue("cfg_flag", Text("1")), ERROR_SUCCESS);
+    EXPECT_EQ(key.QueryValue("cfg_flag", read), ERROR_SUCCESS);
+
+    const std::string huge = R"({"values":[{"name":"cfg_flag","type":1,"text":")" +
+                             std::string(5 << 20, 'x') + R"("}]})";
+    testing::WriteTextFile(values, huge);
+    EXPECT_EQ(key.QueryValue("cfg_flag", read), ERROR_FILE_NOT_FOUND);
+}
+
+// The user's store as a setup run as root through sudo reaches it: a link the user planted at
+// any folder of the way never carries a user-level write into the machine store.
+TEST(KeyStoreForDesktopUserTest, LinkedKeyFoldersNeverLeadIntoTheMachineStore) {
+    TemporaryFolder folder;
+    testing::TestDesktopUser user(folder.Path());
+    ASSERT_TRUE(user.Ready());
+    KeyStoreKey machineKey;
+    ASSERT_EQ(KeyStoreKey::CreateOrOpen(HKEY_LOCAL_MACHINE, "Software", machineKey), ERROR_SUCCESS);
+    ASSERT_EQ(machineKey.SetValue("kept", Text("machine")), ERROR_SUCCESS);
+    const std::string machine = KeyStoreKey::RootFolder(HKEY_LOCAL_MACHINE);
+    const std::string store = KeyStoreKey::RootFolder(HKEY_CURRENT_USER);
+    const testing::FileState machineValues = testing::StateOf(machine + "/Software/.values");
+
+    struct Case {
+        const char* what;
+        std::string link;
+        std::string target;
+        bool followedWhenNotRoot;  // a setup not run as root always went where the user pointed
+    };
+    const Case cases[] = {
+        {"a key", store + "/Software", machine + "/Software", false},
+        {"the store itself", store, machine, false},
+        {"a folder above the store", user.Home() + "/.config/norvik-setup",
+         user.SystemRootFolder() + "/var/lib/norvik-setup", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(user.AsUser([&] {
+            testing::MakeFolders(c.link.substr(0, c.link.rfind('/')));
+            return symlink(c.target.c_str(), c.link.c_str()) == 0;
+        }));
+        KeyStoreKey key;
+        const std::int32_t opened =
+            KeyStoreKey::CreateOrOpen(HKEY_CURRENT_USER, "Software\\Norvik", key);
+        const bool written =
+            opened == ERROR_SUCCESS && key.SetValue("planted", Text("user")) == ERROR_SUCCESS;
+        if (testing::TestDesktopUser::RootRun()) {
+            EXPECT_FALSE(written);
+            EXPECT_FALSE(testing::PathExists(machine + "/Software/Norvik"));
+            EXPECT_EQ(testing::StateOf(machine + "/Software/.values"), machineValues);
+        } else {
+            EXPECT_EQ(written, c.followedWhenNotRoot);
+        }
+        std::filesystem::remove_all(user.Home() + "/.config");
+        std::filesystem::remove_all(machine + "/Software/Norvik");
     }
 }
 

@@ -1,13 +1,16 @@
 #include "platform/ProcessLauncher.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 
+#include "platform/ProgramOutput.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestDesktopUser.h"
 #include "tests/support/Waiting.h"
 
 namespace norvik {
@@ -88,6 +91,35 @@ TEST(ProcessLauncherTest, TheDesktopUserGetsNoneOfRootsSession) {
     const std::string seen = testing::ReadTextFile(folder / "environment");
     EXPECT_EQ(seen.find("/run/user/0"), std::string::npos);
     EXPECT_NE(seen.find("NORVIK_KEPT=yes"), std::string::npos);
+}
+
+// A descriptor the setup holds open, close-on-exec or not, never reaches a program it starts,
+// least of all one started as the desktop user.
+TEST(ProcessLauncherTest, NoDescriptorOfTheSetupReachesAProgram) {
+    TemporaryFolder folder;
+    testing::TestDesktopUser user(folder.Path());
+    ASSERT_TRUE(user.Ready());
+    const std::string secret = user.SystemRootFolder() + "/etc/secret";
+    const testing::FileState before = testing::MakeGuardedFile(secret);
+    constexpr int kLeaked = 9;
+    const int opened = open(secret.c_str(), O_WRONLY | O_APPEND);  // deliberately inheritable
+    ASSERT_EQ(dup2(opened, kLeaked), kLeaked);
+    close(opened);
+    const std::string probe = "ls /proc/self/fd; echo reached >&9";
+
+    const pid_t pid = StartProgram("/bin/sh", {"-c", "ls /proc/self/fd > fds; echo reached >&9"},
+                                   user.Home(), true);
+    ASSERT_GT(pid, 0);
+    WaitForExit(pid);
+    std::string listed;
+    RunProgramForOutput(
+        "/bin/sh", {"-c", probe}, "",
+        [&listed](const char* bytes, std::size_t count) { listed.append(bytes, count); });
+    close(kLeaked);
+    EXPECT_EQ(testing::StateOf(secret), before);
+    EXPECT_EQ(listed.find("9\n"), std::string::npos) << listed;
+    EXPECT_TRUE(PathExists(user.Home() + "/fds"));
+    EXPECT_EQ(testing::ReadTextFile(user.Home() + "/fds").find("9\n"), std::string::npos);
 }
 
 }  // namespace

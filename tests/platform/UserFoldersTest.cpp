@@ -5,6 +5,7 @@
 
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestDesktopUser.h"
 
 namespace norvik {
 namespace {
@@ -71,6 +72,40 @@ TEST(UserFoldersTest, RootRunThroughSudoWorksInTheDesktopUsersHome) {
     EXPECT_EQ(DocumentsFolder(), nobodyHome + "/Documents");
     environment.Set("HOME", "/home/kept");  // a HOME that is not root's is the user's choice
     EXPECT_EQ(HomeFolder(), "/home/kept");
+}
+
+// Folders named in the user's own settings are where a root-run setup works for the user; one
+// that lies outside the home, as written or where it leads, gives way to the default.
+TEST(UserFoldersTest, FoldersOfTheUsersSettingsMustLieInTheHome) {
+    TemporaryFolder folder;
+    testing::TestDesktopUser user(folder.Path());
+    ASSERT_TRUE(user.Ready());
+    const std::string home = user.Home();
+    const std::string outside = user.SystemRootFolder() + "/srv/documents";
+    testing::MakeFolders(outside);
+    ASSERT_TRUE(user.AsUser(
+        [&] { return symlink(user.SystemRootFolder().c_str(), (home + "/escape").c_str()) == 0; }));
+    struct Case {
+        std::string entry;
+        std::string asWritten;
+        bool insideTheHome;
+    };
+    const Case cases[] = {
+        {"$HOME/Dokumente", home + "/Dokumente", true},
+        {"$HOME/../..", home + "/../..", false},
+        {outside, outside, false},
+        {"$HOME/escape/srv/documents", home + "/escape/srv/documents", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ASSERT_TRUE(user.AsUser([&] {
+            testing::WriteTextFile(home + "/.config/user-dirs.dirs",
+                                   "XDG_DOCUMENTS_DIR=\"" + c.entry + "\"\n");
+            return true;
+        }));
+        const bool usedAsWritten = !testing::TestDesktopUser::RootRun() || c.insideTheHome;
+        EXPECT_EQ(DocumentsFolder(), usedAsWritten ? c.asWritten : home + "/Documents");
+    }
 }
 
 }  // namespace

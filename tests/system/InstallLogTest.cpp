@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/TextCodec.h"
+#include "system/DocumentsPath.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestDesktopUser.h"
 
 namespace norvik {
 namespace {
@@ -95,6 +97,35 @@ TEST(InstallLogTest, LogLineFormatsWithPrintfRulesAndCutsOverlongMessages) {
     EXPECT_NE(content.find("00:00:00 : Setup Init. Version 1.0.6.0\n"), std::string::npos);
     EXPECT_NE(content.find("00:00:00 : " + std::string(12999, 'x') + "\n"), std::string::npos);
     EXPECT_EQ(content.find(std::string(13000, 'x')), std::string::npos);
+}
+
+// The log of a setup run as root through sudo lives in the desktop user's Documents folder.
+TEST(InstallLogTest, ALinkedLogFileReceivesNoLinesAndTheLogIsTheUsers) {
+    TemporaryFolder folder;
+    testing::TestDesktopUser user(folder.Path());
+    ASSERT_TRUE(user.Ready());
+    const std::string path = ToNarrow(InstallLogPath());
+    EXPECT_EQ(path, user.Home() + "/Documents/Norvik Zentaro Downloader/Log/install.log");
+    const std::string secret = user.SystemRootFolder() + "/etc/secret";
+    const testing::FileState before = testing::MakeGuardedFile(secret);
+    ASSERT_TRUE(user.AsUser([&] { return symlink(secret.c_str(), path.c_str()) == 0; }));
+
+    ILog log;
+    log.Open(ToWide(path));
+    log.Write("Setup Init. Version 1.0.6.0");
+    if (testing::TestDesktopUser::RootRun()) {
+        EXPECT_EQ(testing::StateOf(secret), before);
+    } else {
+        // Not run as root, the log goes where the user's own link leads, as it always did.
+        EXPECT_NE(ReadTextFile(secret).find("Setup Init."), std::string::npos);
+    }
+
+    unlink(path.c_str());
+    log.Write("Exit app.");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, user.Uid());
+    EXPECT_EQ(ReadTextFile(path), "00:00:00 : Exit app.\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -149,6 +150,10 @@ TEST_F(ShortcutSetTest, RootThroughSudoLeavesTheUsersEntriesToTheUser) {
         GTEST_SKIP() << "needs root and useradd";
     }
     user.Environment().Set("SUDO_UID", account.UidText());
+    // A home is its user's, and so is the desktop folder in it.
+    for (const std::string& folder : {user.Home(), user.Home() + "/Desktop"}) {
+        ASSERT_EQ(chown(folder.c_str(), account.Uid(), account.Gid()), 0);
+    }
     CreateShortcutSet(L"/opt/Norvik/Norvik Zentaro Downloader", false, true, EnglishTexts());
     ExpectEntries(Expected(false, true));
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "tests/support/ReportService.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestDesktopUser.h"
 
 namespace norvik {
 namespace {
@@ -209,6 +211,44 @@ TEST_F(CrashReportTest, ARemovedHandlerLeavesTheCrashToTheSystem) {
     EXPECT_EQ(Crash("abort", {"--remove-before-crash"}), SIGABRT);
     EXPECT_TRUE(service_.Requests().empty());
     EXPECT_FALSE(testing::PathExists(DumpPath()));
+}
+
+// A setup run as root through sudo crashes: the dump is a file of the desktop user's in that
+// user's Documents folder, and never lands where a folder the user linked elsewhere leads.
+TEST(CrashForDesktopUserTest, TheDumpIsTheUsersAndNeverFollowsALinkedFolder) {
+    if (!testing::TestDesktopUser::RootRun()) {
+        GTEST_SKIP() << "the report service signs with root's test authority";
+    }
+    testing::TemporaryFolder folder;
+    testing::TestDesktopUser user(folder.Path());
+    ASSERT_TRUE(user.Ready());
+    testing::ReportService service;
+    ASSERT_TRUE(service.Start()) << service.Error();
+    const std::string productFolder = user.Home() + "/Documents/Norvik Zentaro Downloader";
+    const std::string elsewhere = user.SystemRootFolder() + "/var/lib/elsewhere";
+    testing::MakeFolders(elsewhere);
+    ASSERT_TRUE(user.AsUser([&] {
+        testing::MakeFolders(user.Home() + "/Documents");
+        return symlink(elsewhere.c_str(), productFolder.c_str()) == 0;
+    }));
+    const auto crash = [&] {
+        const pid_t probe = StartProgram(NORVIK_CRASH_PROBE,
+                                         {"null-write", service.Url(kCrashReportPath)}, "", false);
+        return probe > 0 ? EndOf(probe, seconds(60)) : kTimedOut;
+    };
+    ASSERT_EQ(crash(), SIGSEGV);
+    EXPECT_FALSE(testing::PathExists(elsewhere + "/install.dmp"));
+
+    ASSERT_EQ(unlink(productFolder.c_str()), 0);
+    ASSERT_EQ(crash(), SIGSEGV);
+    struct stat info {};
+    ASSERT_EQ(lstat((productFolder + "/install.dmp").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_uid, user.Uid());
+    const std::vector<testing::CapturedRequest> requests = service.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const std::vector<testing::FormPart> parts = testing::MultipartParts(requests[1]);
+    EXPECT_FALSE(testing::FindPart(parts, "crash_dump").content.empty());
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 
 #include <curl/curl.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
+#include "platform/FileAccess.h"
+#include "platform/FileChecks.h"
 #include "telemetry/ReportForms.h"
 #include "tests/support/CaptureServer.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestDesktopUser.h"
 
 namespace norvik {
 namespace {
@@ -64,6 +69,44 @@ TEST(ReportFormsTest, RefusedConnectionGivesLibcurlsCode) {
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/api/install/online.php";
     std::string response;
     EXPECT_EQ(PostStatisticsForm(url, "{}", "7", response), CURLE_COULDNT_CONNECT);
+}
+
+// A crash of a setup run as root through sudo: the attachments lie in the desktop user's home.
+TEST(ReportFormsTest, CrashUploadAttachesOnlyTheUsersOwnFilesAndNoLinks) {
+    testing::TemporaryFolder folder;
+    testing::TestDesktopUser user(folder.Path());
+    ASSERT_TRUE(user.Ready());
+    const std::string documents = user.Home() + "/Documents";
+    ASSERT_EQ(MakeFolderTree(documents), 0);
+    const std::string log = documents + "/install.log";
+    {
+        const OpenedFile file = OpenForWriting(log, WriteMode::Append);
+        ASSERT_TRUE(file.fd.IsOpen());
+        ASSERT_TRUE(WriteAll(file.fd.Get(), "00:00:01 : Exit app.\n", 21));
+    }
+    const std::string secret = user.SystemRootFolder() + "/etc/secret";
+    testing::MakeGuardedFile(secret);
+    const std::string dump = documents + "/install.dmp";
+    ASSERT_TRUE(user.AsUser([&] { return symlink(secret.c_str(), dump.c_str()) == 0; }));
+    CaptureServer server;
+
+    CrashForm crash;
+    crash.jsonData = "{}";
+    crash.appId = "7";
+    crash.appVersion = "1.1.0.7";
+    crash.dumpPath = dump;
+    crash.logPath = log;
+    std::string response;
+    EXPECT_EQ(UploadCrashForm(server.Url("/api/install/index_crash.php"), crash, response), 0);
+    const std::vector<CapturedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& body = requests[0].body;
+    EXPECT_NE(body.find("name=\"crash_log\"; filename=\"install.log\""), std::string::npos);
+    EXPECT_NE(body.find("\r\n\r\n00:00:01 : Exit app.\n\r\n"), std::string::npos);
+    // Not run as root, the setup sends what the user's own link leads to, as it always did.
+    const bool linkFollowed = !testing::TestDesktopUser::RootRun();
+    EXPECT_EQ(body.find("crash_dump") != std::string::npos, linkFollowed);
+    EXPECT_EQ(body.find("nobody else writes here") != std::string::npos, linkFollowed);
 }
 
 }  // namespace
