@@ -1,6 +1,8 @@
 #include "setup/FinishPage.h"
 
 #include "norvik/DeploymentSettings.h"
+#include "platform/TextCodec.h"
+#include "platform/TextReplace.h"
 #include "setup/ClientIds.h"
 #include "system/InstallLog.h"
 #include "system/OldVersion.h"
@@ -10,14 +12,6 @@ namespace norvik {
 namespace {
 
 constexpr char kSourcePlaceholder[] = "1234567890";
-
-std::string ReplaceAll(std::string text, const std::string& word, const std::string& replacement) {
-    for (std::size_t at = text.find(word); at != std::string::npos;
-         at = text.find(word, at + replacement.size())) {
-        text.replace(at, word.size(), replacement);
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -43,9 +37,10 @@ bool ShowFinishWebPage(bool newInstall, bool hasOldVersion, const std::string& v
     } else if (hasOldVersion || updating) {
         return newInstall;
     }
-    const std::string address = ReplaceAll(AppendClientIds(FinishPageAddress(newInstall, version)),
-                                           kSourcePlaceholder, sourceTag);
-    OpenWebAddress(address);
+    const std::wstring address =
+        ReplaceAll(ToWide(AppendClientIds(FinishPageAddress(newInstall, version))),
+                   ToWide(kSourcePlaceholder), ToWide(sourceTag));
+    OpenWebAddress(ToNarrow(address));
     return newInstall;
 }
 
