@@ -1,7 +1,8 @@
 # norvik_add_resource_bundle(<target> <type> <id> <file> [<type> <id> <file> ...])
 # Makes an OBJECT library whose static initialiser registers every file with the resource store,
 # looked up later by (type, id). The bytes are pulled in by the assembler (.incbin), so large
-# files cost nothing at configure time.
+# files cost nothing at configure time. A file made by a custom command of the same folder may
+# name its output before it exists.
 function(norvik_add_resource_bundle target)
     set(entries ${ARGN})
     list(LENGTH entries count)
@@ -16,7 +17,8 @@ function(norvik_add_resource_bundle target)
     while(entries)
         list(POP_FRONT entries type id file)
         get_filename_component(file "${file}" ABSOLUTE)
-        if(NOT EXISTS "${file}")
+        get_source_file_property(generated "${file}" GENERATED)
+        if(NOT EXISTS "${file}" AND NOT generated)
             message(FATAL_ERROR "Resource ${type} ${id}: no file ${file}")
         endif()
         string(REPLACE "\\" "\\\\" escaped "${file}")

@@ -16,6 +16,7 @@
 #include "setup/ClientIds.h"
 #include "setup/FolderChoice.h"
 #include "setup/ProductVersionText.h"
+#include "system/DebugSettings.h"
 #include "system/DesktopLaunch.h"
 #include "system/DirectoryTree.h"
 #include "system/DocumentsPath.h"
@@ -52,6 +53,13 @@ constexpr int kIdlePaintMs = 50;
 constexpr int kIconResource = 107;
 constexpr char kProductName[] = "Norvik Zentaro Downloader";
 constexpr wchar_t kProductNameWide[] = L"Norvik Zentaro Downloader";
+
+// Test machines may shorten the countdown through the debug settings ("setup_test_countdown",
+// 1 to 30 seconds); any other value keeps the full 30.
+int CountdownStart() {
+    const int seconds = ReadDebugSetting("setup_test_countdown");
+    return seconds >= 1 && seconds <= kCountdownStart ? seconds : kCountdownStart;
+}
 
 }  // namespace
 
@@ -141,6 +149,7 @@ int SetupDlg::OnInitDialog(IWindowHost* window) {
 
     StartThreads();
     MakeStatisticsRecord();
+    countdown_ = CountdownStart();
     window->SetTimer(kCountdownTimer, kCountdownPeriodMs);
     state_.workPhase = PhaseIdle;
     return 1;

@@ -2,6 +2,7 @@
 # Installs what the project needs from Debian's packages (only what is missing), then configures
 # and builds. Usage: tools/build.sh [build-folder [cmake options...]]  (default folder: build)
 #        tools/build.sh --packages-only   (installs, builds nothing)
+# NORVIK_BUILD_TARGETS, when set, names the targets to build instead of all of them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,4 +37,6 @@ shift || true
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build_dir" -G Ninja "${launcher[@]}" "$@"
-cmake --build "$build_dir" -j"$(nproc)"
+targets=()
+[ -z "${NORVIK_BUILD_TARGETS:-}" ] || targets=(--target ${NORVIK_BUILD_TARGETS})
+cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"

@@ -1,6 +1,207 @@
 #!/usr/bin/env bash
-# The main job: sets up, builds and runs the installer.
+# The main job: builds the setup and the demo product, serves the demo's setup file from a mirror
+# farm on loopback and installs it in the setup's real window. With no display the window opens
+# on a private Xvfb, the countdown installs by itself and every page is photographed. Whatever
+# way the setup ends (Ctrl+C included), the farm and the private display are stopped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/build.sh build
-exec build/norvik-setup
+repo=$PWD
+build=build
+subnet=${NORVIK_FARM_SUBNET:-127.0.0}
+key_path="var/lib/norvik-setup/registry/SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall"
+key_name="Norvik Zentaro Downloader"
+window_title="Norvik Zentaro Downloader Installer"
+
+say() { echo "run.sh: $*"; }
+fail() {
+    echo "run.sh: $*" >&2
+    exit 1
+}
+
+# The machine-wide places need root; without it, sudo runs the farm and the setup.
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null ||
+        fail "installing needs root (for /opt, /var/lib and /usr/local/share/applications) and sudo is missing: run tools/run.sh as root."
+    say "installing needs root (for /opt, /var/lib and /usr/local/share/applications): the farm and the setup run through sudo."
+    # root reaches the person's display with the person's authority file.
+    if [ -z "${XAUTHORITY:-}" ] && [ -f "$HOME/.Xauthority" ]; then
+        export XAUTHORITY=$HOME/.Xauthority
+    fi
+    as_root=(sudo --preserve-env=DISPLAY,XAUTHORITY,WAYLAND_DISPLAY,XDG_RUNTIME_DIR,NORVIK_SYSTEM_ROOT)
+    "${as_root[@]}" true || fail "sudo refused: run tools/run.sh as root or as a user who may use sudo."
+fi
+
+# One run at a time: a second one would find the farm's addresses taken.
+mkdir -p "$build"
+exec 9>"$build/run.lock"
+flock -n 9 ||
+    fail "another tools/run.sh is running (the mirror farm's addresses $subnet.2 to $subnet.7 are taken); wait until it ends."
+
+# The desktop user whose home the setup works in.
+desktop_home=$HOME
+if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_UID:-}" ]; then
+    desktop_home=$(getent passwd "$SUDO_UID" | cut -d: -f6)
+fi
+documents=$desktop_home/Documents
+dirs_file=$desktop_home/.config/user-dirs.dirs
+if [ -f "$dirs_file" ]; then
+    listed=$(sed -n 's/^XDG_DOCUMENTS_DIR="\(.*\)"$/\1/p' "$dirs_file" | tail -1)
+    [ -z "$listed" ] || documents=${listed/\$HOME/$desktop_home}
+fi
+install_log="$documents/Norvik Zentaro Downloader/Log/install.log"
+
+NORVIK_BUILD_TARGETS="norvik-setup norvik-setup-demo" tools/build.sh "$build" \
+    -DNORVIK_CA_BUNDLE="$repo/$build/test-ca/ca.pem" -DNORVIK_DEMO_FARM_SUBNET="$subnet" 9>&-
+
+work=$(mktemp -d /tmp/norvik-run.XXXXXX)
+farm_state=$work/farm
+setup_pid=
+xvfb_pid=
+farm_started=
+stop_everything() {
+    trap - EXIT INT TERM
+    [ -z "$setup_pid" ] || kill -TERM "$setup_pid" 2>/dev/null || true
+    [ -z "$setup_pid" ] || wait "$setup_pid" 2>/dev/null || true
+    if [ -n "$farm_started" ]; then
+        "${as_root[@]}" python3 tools/mirror-farm/farm.py stop --state "$farm_state" >/dev/null ||
+            echo "run.sh: the mirror farm did not stop cleanly (see $farm_state)" >&2
+    fi
+    [ -z "$xvfb_pid" ] || { kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null; } || true
+    "${as_root[@]}" rm -rf "$work"
+}
+trap stop_everything EXIT
+trap 'echo "run.sh: interrupted" >&2; exit 130' INT TERM
+
+cat >"$work/farm.json" <<JSON
+{
+  "file": "$repo/$build/demo/NorvikZentaroDownloader_x86.exe",
+  "mirrors": [
+    {"address": "$subnet.2"}, {"address": "$subnet.3"}, {"address": "$subnet.4"},
+    {"address": "$subnet.5"}, {"address": "$subnet.6"},
+    {"address": "$subnet.7", "file": "$repo/$build/demo/cdn.zentaro.example-setup.exe"}
+  ]
+}
+JSON
+farm_started=yes
+"${as_root[@]}" python3 tools/mirror-farm/farm.py start --state "$farm_state" \
+    --config "$work/farm.json" --ca "$repo/$build/test-ca/ca.pem" --owner $$ 9>&- ||
+    fail "the mirror farm did not start (above: who holds its addresses)."
+say "mirror farm on $subnet.2 to $subnet.7 (ports 80 and 443)"
+
+display=${DISPLAY:-}
+if [ -n "$display" ] && ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+    say "the display $display does not answer: using a private one."
+    display=
+fi
+screenshots=
+if [ -z "$display" ]; then
+    screenshots=$repo/$build/screenshots/$(date +%Y%m%d-%H%M%S)
+    mkdir -p "$screenshots"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 9>&- >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start."
+    display=:$(head -1 "$work/display")
+    say "no display: the setup runs on a private Xvfb ($display) and installs by itself after its 30 s countdown."
+fi
+
+setup_output=$repo/$build/setup-output.txt
+log_offset=$(stat -c %s "$install_log" 2>/dev/null || echo 0)
+this_run_log() { tail -c +$((log_offset + 1)) "$install_log" 2>/dev/null || true; }
+"${as_root[@]}" env DISPLAY="$display" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
+    "$repo/$build/norvik-setup-demo" 9>&- >"$setup_output" 2>&1 &
+setup_pid=$!
+
+# On the private display: a screenshot of each page, then the finished page's close button.
+photograph_pages() {
+    local window="" shown=""
+    shoot() { DISPLAY=$display import -window "$window" "$screenshots/$1.png" 2>/dev/null || true; }
+    for _ in $(seq 300); do
+        window=$(DISPLAY=$display xdotool search --onlyvisible --name "^$window_title\$" 2>/dev/null | head -1 || true)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || return 0
+    sleep 1
+    shoot 1-first-page
+    for _ in $(seq 1800); do
+        kill -0 "$setup_pid" 2>/dev/null || return 0
+        local log
+        log=$(this_run_log)
+        case "$shown" in
+        "") [[ $log == *"OnBtnInstall(OnInstall)"* ]] && { sleep 0.5; shoot 2-download; shown=download; } ;;
+        download)
+            [[ $log == *"Begin install..."* ]] && { sleep 0.3; shoot 3-install; shown=install; }
+            [[ $log == *"Download Failed. Show retry."* ]] && { sleep 0.5; shoot 3-retry; shown=done; }
+            ;;
+        install)
+            [[ $log == *"Finish(AfterInstall)"* ]] && { sleep 1; shoot 4-finished; shown=done; }
+            [[ $log == *"Install File FAILED"* ]] && { sleep 1; shoot 4-failed; shown=done; }
+            ;;
+        done) break ;;
+        esac
+        sleep 0.2
+    done
+    kill -0 "$setup_pid" 2>/dev/null || return 0
+    local place x y
+    place=$(DISPLAY=$display xdotool getwindowgeometry --shell "$window")
+    x=$(sed -n 's/^X=//p' <<<"$place")
+    y=$(sed -n 's/^Y=//p' <<<"$place")
+    DISPLAY=$display xdotool mousemove --sync $((x + 608)) $((y + 10)) click 1
+}
+if [ -n "$screenshots" ]; then
+    photograph_pages
+fi
+status=0
+wait "$setup_pid" || status=$?
+setup_pid=
+
+# Stopped now, and checked: nothing of this run may be left.
+left_running() {
+    local product=$1
+    command -v ss >/dev/null && ss -Hltn | awk '{print $4}' | grep -q "^${subnet//./\\.}\.[2-7]:" && echo "a port on $subnet.2-7"
+    [ -z "$xvfb_pid" ] || ! kill -0 "$xvfb_pid" 2>/dev/null || echo "the private display"
+    if [ -n "$screenshots" ] && [ -n "$product" ]; then
+        for exe in /proc/[0-9]*/exe; do
+            [ "$(readlink "$exe" 2>/dev/null)" != "$product" ] || echo "the product (${exe%/exe})"
+        done
+    fi
+    return 0
+}
+stop_everything
+program_folder=$(sed -n 's/^.*Install Path : //p' <<<"$(this_run_log)" | tail -1)
+leftovers=$(left_running "${program_folder:+$program_folder/Norvik Zentaro Downloader.exe}")
+
+key_values=${NORVIK_SYSTEM_ROOT:-}/$key_path/$key_name/.values
+uninstall_command=$("${as_root[@]}" python3 -c '
+import json, sys
+try:
+    values = json.load(open(sys.argv[1]))["values"]
+except (OSError, ValueError, KeyError):
+    sys.exit(0)
+for value in values:
+    if value.get("name") == sys.argv[2]:
+        print(value.get("text", ""))
+' "$key_values" UninstallString 2>/dev/null || true)
+
+echo
+if [ -n "$screenshots" ]; then
+    echo "Screenshots:       $screenshots"
+fi
+echo "Install log:       $install_log"
+echo "Setup's output:    $setup_output"
+if [ -n "$leftovers" ]; then
+    echo "Still running after the end: $leftovers" >&2
+else
+    echo "Left running:      nothing (no mirror, private display or product process)"
+fi
+if [ "$status" -ne 0 ] || [ -z "$uninstall_command" ] || ! grep -q "Finish(AfterInstall)" <<<"$(this_run_log)"; then
+    echo "The install did not finish (setup exit status $status); nothing is registered."
+    exit 1
+fi
+echo "Program folder:    $program_folder"
+echo "Uninstall command: ${as_root[*]:+sudo }$uninstall_command"

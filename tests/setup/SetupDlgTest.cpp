@@ -239,6 +239,32 @@ TEST_F(SetupWindowTest, CountdownInstallsByItselfOnThe31stTick) {
     EXPECT_EQ(report.value("create_desktop", ""), "true");
 }
 
+// The debug setting only ever shortens the countdown: the install starts on tick start + 1.
+TEST_F(SetupWindowTest, TestCountdownSettingShortensTheCountdownOnly) {
+    struct Case {
+        const char* setting;
+        int start;
+    };
+    for (const Case& c : {Case{"3", 3}, Case{"30", 30}, Case{"0", 30}, Case{"-4", 30},
+                          Case{"31", 30}, Case{"600", 30}}) {
+        testing::WriteTextFile(user_.Documents() + "/QixDebugConfig.ini",
+                               std::string("[root]\nsetup_test_countdown=") + c.setting + "\n");
+        SetupDlg window;
+        Prepare(window);
+        PlayInstall(window, nullptr);
+        Run(window, [&](HeadlessWindowHost& host) {
+            for (int tick = 1; tick <= c.start; ++tick) {
+                host.FireTimer(1);
+            }
+            EXPECT_EQ(window.State().eInstall, BeforeInstall) << c.setting;
+            host.FireTimer(1);
+            EXPECT_EQ(window.State().eInstall, OnInstall) << c.setting;
+            EXPECT_TRUE(window.autoStarted) << c.setting;
+            host.RequestClose();
+        });
+    }
+}
+
 TEST_F(SetupWindowTest, CustomOpensTheOptionsAreaAndStopsTheCountdownForGood) {
     PlayInstall(nullptr);
     Run([&](HeadlessWindowHost& window) {
