@@ -504,7 +504,8 @@ TEST_F(UnpackForDesktopUserTest, RunFolderInASharedTemporaryFolderGoesAwayAfterU
     chmod(user_.TemporaryFolder().c_str(), 01777);
     ASSERT_EQ(Unpack(programFiles_ + "/Norvik Zentaro Downloader"), S_OK);
     const std::string program = programFiles_ + "/Again";
-    testing::MakeFolders(program + "/readme.txt");  // a folder where the archive has a file
+    // A folder that holds something, where the archive has a file: 7-Zip cannot replace it.
+    testing::MakeFolders(program + "/readme.txt/kept");
     Download();
     EXPECT_EQ(Unpack(program), E_FAIL);
     EXPECT_EQ(GetUnpackErrorName(), "UnzipFileError");
