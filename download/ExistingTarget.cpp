@@ -3,9 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <vector>
-
 #include "download/Md5.h"
 #include "platform/CheckedFiles.h"
 #include "platform/FileAccess.h"
@@ -23,27 +20,9 @@ bool IsTheSetupsAlone(const OpenedFile& file) {
 }
 
 bool CopyWithDigest(int from, int to, Md5Digest& digest) {
-    Md5Context context;
-    Md5Init(context);
-    std::vector<char> chunk(1 << 20);
-    for (;;) {
-        const ssize_t got = read(from, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        Md5Update(context, chunk.data(), static_cast<std::size_t>(got));
-        if (!WriteAll(to, chunk.data(), static_cast<std::size_t>(got))) {
-            return false;
-        }
-    }
-    Md5Final(context, digest);
-    return true;
+    return Md5OfOpenFile(from, digest, [to](const std::uint8_t* data, std::size_t size) {
+        return WriteAll(to, data, size);
+    });
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ bool Md5OfFile(const std::wstring& path, Md5Digest& digest) {
     return file.fd.IsOpen() && Md5OfOpenFile(file.fd.Get(), digest);
 }
 
-bool Md5OfOpenFile(int fd, Md5Digest& digest) {
+bool Md5OfOpenFile(int fd, Md5Digest& digest, const ChunkReceiver& eachChunk) {
     Md5Context context;
     Md5Init(context);
     std::vector<std::uint8_t> chunk(1 << 20);
@@ -219,6 +219,9 @@ bool Md5OfOpenFile(int fd, Md5Digest& digest) {
             break;
         }
         Md5Update(context, chunk.data(), static_cast<std::size_t>(got));
+        if (eachChunk && !eachChunk(chunk.data(), static_cast<std::size_t>(got))) {
+            return false;
+        }
     }
     Md5Final(context, digest);
     return true;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace norvik {
@@ -27,8 +28,10 @@ void Md5Final(Md5Context& context, Md5Digest& digest);
 Md5Digest Md5OfBuffer(const void* data, std::size_t length);
 // MD5 of a whole file; false when it does not exist or cannot be read to its end.
 bool Md5OfFile(const std::wstring& path, Md5Digest& digest);
-// MD5 of an open file from its current position to its end; false on a read error.
-bool Md5OfOpenFile(int fd, Md5Digest& digest);
+// MD5 of an open file from its current position to its end; false on a read error. Each chunk
+// read is also handed to eachChunk when given, which ends the read by returning false.
+using ChunkReceiver = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+bool Md5OfOpenFile(int fd, Md5Digest& digest, const ChunkReceiver& eachChunk = nullptr);
 // Writes the 32 upper-case hex digits of the buffer's MD5 into out (NUL-terminated when capacity
 // allows, the rest zeroed); false, with out untouched, when capacity is below 32.
 bool Md5HexOfBuffer(const void* data, std::size_t length, char* out, std::size_t capacity);
