@@ -98,7 +98,7 @@ screenshots=
 if [ -z "$display" ]; then
     screenshots=$repo/$build/screenshots/$(date +%Y%m%d-%H%M%S)
     mkdir -p "$screenshots"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 9>&- >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 9>&- >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [ -s "$work/display" ] && break

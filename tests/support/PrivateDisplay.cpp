@@ -19,7 +19,7 @@ PrivateDisplay::PrivateDisplay(int width, int height) : width_(width), height_(h
     server_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
                                  std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                 "-nolisten", "tcp"},
+                                 "-nolisten", "tcp", "-noreset"},
         std::map<std::string, std::string>{}, 3, &ready);
     if (!server_->Started() || ready < 0) {
         return;

@@ -61,15 +61,17 @@ class RunningProductGuardTest : public ::testing::Test {
             _exit(127);
         }
         started.push_back(pid);
-        WaitUntilRunning(pid, path);
+        WaitUntilRunning(pid, path, argument0);
         return pid;
     }
 
-    // Until the child has replaced itself with the program.
-    static void WaitUntilRunning(pid_t pid, const std::string& path) {
+    // Until the child has replaced itself with the program. The kernel shows the new program a
+    // moment before the new first argument, so both are waited for.
+    static void WaitUntilRunning(pid_t pid, const std::string& path, const std::string& argument0) {
         for (int i = 0; i < 500; ++i) {
             for (const RunningProcess& process : ListRunningProcesses()) {
-                if (process.pid == pid && process.imagePath == path) {
+                if (process.pid == pid && process.imagePath == path &&
+                    process.firstArgument == argument0) {
                     return;
                 }
             }
