@@ -64,6 +64,24 @@ class TransferFarmTest : public ::testing::Test {
         return PerformAndRelease(CreateBlockTransfer(options));
     }
 
+    // The file's manifest, "served.cfg", on mirror 0.
+    bool ServeManifest() {
+        if (!WriteDownloadManifest(ToWide(folder_ / "setup.exe"),
+                                   {"http://127.0.0.2/download/setup.exe"},
+                                   ToWide(folder_ / "served.cfg"))) {
+            return false;
+        }
+        farm_.Add(MirrorSettings::Good().File(folder_ / "served.cfg"));
+        return true;
+    }
+
+    // Mirror 1 sends the manifest's request on to mirror 0 over the given scheme.
+    void RedirectManifestOver(const std::string& scheme) {
+        farm_.Add(MirrorSettings::Fault()
+                      .File(folder_ / "served.cfg")
+                      .RedirectTo(scheme + "://" + farm_.Host(0) + "/download/served.cfg"));
+    }
+
     testing::TemporaryFolder folder_;
     std::string content_;
     MirrorFarm farm_;
@@ -225,13 +243,8 @@ TEST_F(TransferFarmTest, HttpsRefusesPeersOutsideTheTrustedAuthoritiesOrForAnoth
 }
 
 TEST_F(TransferFarmTest, FetchedManifestIsWrittenBesideTheTargetAndLoaded) {
-    ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"),
-                                      {"http://127.0.0.2/download/setup.exe"},
-                                      ToWide(folder_ / "served.cfg")));
-    farm_.Add(MirrorSettings::Good().File(folder_ / "served.cfg"));
-    farm_.Add(MirrorSettings::Fault()
-                  .File(folder_ / "served.cfg")
-                  .RedirectTo("https://" + farm_.Host(0) + "/download/served.cfg"));
+    ASSERT_TRUE(ServeManifest());
+    RedirectManifestOver("https");
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
     testing::LogCapture log;
@@ -257,10 +270,7 @@ TEST_F(TransferFarmTest, FetchedManifestIsWrittenBesideTheTargetAndLoaded) {
 // folder, where the user planted links at both names: neither linked file changes, and the
 // manifest still arrives and is loaded.
 TEST_F(TransferFarmTest, LinksPlantedAtTheManifestAndTargetReachNothing) {
-    ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"),
-                                      {"http://127.0.0.2/download/setup.exe"},
-                                      ToWide(folder_ / "served.cfg")));
-    farm_.Add(MirrorSettings::Good().File(folder_ / "served.cfg"));
+    ASSERT_TRUE(ServeManifest());
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
     testing::TemporaryFolder root;
@@ -290,13 +300,8 @@ TEST_F(TransferFarmTest, LinksPlantedAtTheManifestAndTargetReachNothing) {
 }
 
 TEST_F(TransferFarmTest, FetchedManifestNeverFollowsARedirectOffHttps) {
-    ASSERT_TRUE(WriteDownloadManifest(ToWide(folder_ / "setup.exe"),
-                                      {"http://127.0.0.2/download/setup.exe"},
-                                      ToWide(folder_ / "served.cfg")));
-    farm_.Add(MirrorSettings::Good().File(folder_ / "served.cfg"));
-    farm_.Add(MirrorSettings::Fault()
-                  .File(folder_ / "served.cfg")
-                  .RedirectTo("http://" + farm_.Host(0) + "/download/served.cfg"));
+    ASSERT_TRUE(ServeManifest());
+    RedirectManifestOver("http");
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
     testing::RecordingDownloader downloader;
