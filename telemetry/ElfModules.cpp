@@ -4,79 +4,90 @@
 
 #include <cstring>
 
+#include "telemetry/SignalSafe.h"
+
 namespace norvik {
 namespace {
 
+// One structure of this process's memory, read through the kernel (see CopyOwnMemory).
 template <typename T>
-T LoadAt(const unsigned char* address) {
-    T value;
-    std::memcpy(&value, address, sizeof(value));
-    return value;
+bool LoadAt(std::uint64_t address, T& value) {
+    return CopyOwnMemory(address, &value, sizeof(value));
 }
 
-bool IsElf64(const MappedRange& range) {
-    if (range.end - range.start < sizeof(Elf64_Ehdr)) {
-        return false;
-    }
-    const auto* header = reinterpret_cast<const unsigned char*>(range.start);
-    return std::memcmp(header, ELFMAG, SELFMAG) == 0 && header[EI_CLASS] == ELFCLASS64;
+bool ReadElf64Header(const MappedRange& range, Elf64_Ehdr& header) {
+    return range.end - range.start >= sizeof(Elf64_Ehdr) && LoadAt(range.start, header) &&
+           std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+           header.e_ident[EI_CLASS] == ELFCLASS64;
 }
 
 // The GNU build id among the notes at [notes, notes + size).
-void ReadBuildIdNote(const unsigned char* notes, std::uint64_t size, ElfModule& module) {
+void ReadBuildIdNote(std::uint64_t notes, std::uint64_t size, ElfModule& module) {
     const auto align = [](std::uint64_t value) { return (value + 3) & ~std::uint64_t{3}; };
     for (std::uint64_t at = 0; at + sizeof(Elf64_Nhdr) <= size;) {
-        const auto note = LoadAt<Elf64_Nhdr>(notes + at);
-        const std::uint64_t name = at + sizeof(Elf64_Nhdr);
-        const std::uint64_t description = name + align(note.n_namesz);
+        Elf64_Nhdr note{};
+        char name[4] = {};
+        if (!LoadAt(notes + at, note)) {
+            return;
+        }
+        const std::uint64_t nameAt = at + sizeof(Elf64_Nhdr);
+        const std::uint64_t description = nameAt + align(note.n_namesz);
         const std::uint64_t next = description + align(note.n_descsz);
         if (next > size) {
             return;
         }
-        if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
-            std::memcmp(notes + name, "GNU", 4) == 0) {
-            module.buildIdSize = static_cast<std::uint32_t>(
-                note.n_descsz < ElfModule::kMaxBuildIdBytes ? note.n_descsz
-                                                            : ElfModule::kMaxBuildIdBytes);
-            std::memcpy(module.buildId, notes + description, module.buildIdSize);
+        if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 && LoadAt(notes + nameAt, name) &&
+            std::memcmp(name, "GNU", 4) == 0) {
+            const std::uint32_t kept = note.n_descsz < ElfModule::kMaxBuildIdBytes
+                                           ? note.n_descsz
+                                           : ElfModule::kMaxBuildIdBytes;
+            if (CopyOwnMemory(notes + description, module.buildId, kept)) {
+                module.buildIdSize = kept;
+            }
             return;
         }
         at = next;
     }
 }
 
+bool LoadProgramHeader(const ElfModule& module, const Elf64_Ehdr& header, unsigned index,
+                       Elf64_Phdr& segment) {
+    return LoadAt(module.base + header.e_phoff + index * sizeof(Elf64_Phdr), segment);
+}
+
 // The load bias: where the segment that starts the file went, less its address in the file.
-bool FindLoadBias(const unsigned char* programHeaders, unsigned count, std::uint64_t base,
-                  std::uint64_t& bias) {
-    for (unsigned index = 0; index < count; ++index) {
-        const auto segment = LoadAt<Elf64_Phdr>(programHeaders + index * sizeof(Elf64_Phdr));
+bool FindLoadBias(const ElfModule& module, const Elf64_Ehdr& header, std::uint64_t& bias) {
+    for (unsigned index = 0; index < header.e_phnum; ++index) {
+        Elf64_Phdr segment{};
+        if (!LoadProgramHeader(module, header, index, segment)) {
+            return false;
+        }
         if (segment.p_type == PT_LOAD && segment.p_offset == 0) {
-            bias = base - segment.p_vaddr;
+            bias = module.base - segment.p_vaddr;
             return true;
         }
     }
     return false;
 }
 
-void ReadBuildId(const ProcessMaps& maps, ElfModule& module) {
-    const auto* image = reinterpret_cast<const unsigned char*>(module.base);
-    const auto header = LoadAt<Elf64_Ehdr>(image);
+void ReadBuildId(const ProcessMaps& maps, const Elf64_Ehdr& header, ElfModule& module) {
     const std::uint64_t headersEnd =
         header.e_phoff + std::uint64_t{header.e_phnum} * sizeof(Elf64_Phdr);
     std::uint64_t bias = 0;
     if (header.e_phentsize != sizeof(Elf64_Phdr) ||
         headersEnd > module.range->end - module.range->start ||
-        !FindLoadBias(image + header.e_phoff, header.e_phnum, module.base, bias)) {
+        !FindLoadBias(module, header, bias)) {
         return;
     }
     for (unsigned index = 0; index < header.e_phnum && module.buildIdSize == 0; ++index) {
-        const auto segment =
-            LoadAt<Elf64_Phdr>(image + header.e_phoff + index * sizeof(Elf64_Phdr));
+        Elf64_Phdr segment{};
+        if (!LoadProgramHeader(module, header, index, segment)) {
+            return;
+        }
         const std::uint64_t notes = bias + segment.p_vaddr;
         const MappedRange* range = segment.p_type == PT_NOTE ? maps.Find(notes) : nullptr;
         if (range != nullptr && range->readable && segment.p_filesz <= range->end - notes) {
-            ReadBuildIdNote(reinterpret_cast<const unsigned char*>(notes), segment.p_filesz,
-                            module);
+            ReadBuildIdNote(notes, segment.p_filesz, module);
         }
     }
 }
@@ -87,7 +98,9 @@ std::size_t FindElfModules(const ProcessMaps& maps, ElfModule* modules, std::siz
     std::size_t count = 0;
     for (std::size_t index = 0; index < maps.Count() && count < capacity; ++index) {
         const MappedRange& range = maps.Range(index);
-        if (!range.readable || range.offset != 0 || !maps.MapsFile(range) || !IsElf64(range)) {
+        Elf64_Ehdr header{};
+        if (!range.readable || range.offset != 0 || !maps.MapsFile(range) ||
+            !ReadElf64Header(range, header)) {
             continue;
         }
         ElfModule& module = modules[count++];
@@ -103,7 +116,7 @@ std::size_t FindElfModules(const ProcessMaps& maps, ElfModule* modules, std::siz
                 break;
             }
         }
-        ReadBuildId(maps, module);
+        ReadBuildId(maps, header, module);
     }
     return count;
 }

@@ -18,7 +18,8 @@ struct ElfModule {
 };
 
 // Every ELF file that the map shows mapped from its first byte, with its GNU build id, at most
-// `capacity` of them; the count. Reads only memory the map marks readable; async-signal-safe.
+// `capacity` of them; the count. Reads through the kernel, so a mapping that is gone or cut short
+// is passed over rather than faulting; async-signal-safe.
 std::size_t FindElfModules(const ProcessMaps& maps, ElfModule* modules, std::size_t capacity);
 
 }  // namespace norvik

@@ -1,8 +1,10 @@
 // A program that installs the crash handler and then crashes on purpose, for the crash tests:
 //   norvik_crash_probe HOW CRASH_URL [--no-log] [--no-run-id] [--crash-while-reporting]
-//                      [--remove-before-crash]
+//                      [--remove-before-crash] [--cut-mapping]
 // HOW: null-write, abort or second-thread. Its run id is kProbeRunId unless --no-run-id.
 #include <pthread.h>
+#include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -51,6 +53,22 @@ int CrashWhileReporting(const char* message) {
     return 0;
 }
 
+// A file mapped from its first byte and then cut to nothing: reading the mapping faults.
+void MapAFileAndCutIt() {
+    char path[] = "/tmp/norvik-cut-mapping-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        return;
+    }
+    unlink(path);
+    const std::vector<char> page(4096, 'x');
+    if (write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size())) {
+        mmap(nullptr, page.size(), PROT_READ, MAP_SHARED, fd, 0);
+        static_cast<void>(ftruncate(fd, 0));
+    }
+    close(fd);
+}
+
 bool HasOption(int argc, char** argv, const char* option) {
     for (int index = 3; index < argc; ++index) {
         if (std::strcmp(argv[index], option) == 0) {
@@ -83,6 +101,9 @@ int main(int argc, char** argv) {
     }
     if (HasOption(argc, argv, "--remove-before-crash")) {
         norvik::RemoveCrashHandler();
+    }
+    if (HasOption(argc, argv, "--cut-mapping")) {
+        MapAFileAndCutIt();
     }
     // Idle threads, so the dump has more than the crashing one to show.
     std::vector<std::thread> idle;

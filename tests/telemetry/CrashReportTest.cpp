@@ -96,7 +96,8 @@ class CrashReportTest : public ::testing::Test {
     std::vector<testing::FormPart> ReceivedForm() {
         const std::vector<testing::CapturedRequest> requests = service_.Requests();
         if (requests.size() != 1) {
-            ADD_FAILURE() << requests.size() << " requests";
+            ADD_FAILURE() << requests.size() << " requests; the log:\n"
+                          << testing::ReadTextFile(LogPath());
             return {};
         }
         EXPECT_EQ(requests[0].head.substr(0, requests[0].head.find("\r\n")),
@@ -205,6 +206,14 @@ TEST_F(CrashReportTest, ACrashWhileReportingEndsTheProcess) {
     EXPECT_EQ(Crash("null-write", {"--crash-while-reporting"}), SIGSEGV);
     EXPECT_TRUE(service_.Requests().empty());
     EXPECT_TRUE(testing::PathExists(DumpPath()));
+}
+
+// The dump reads the start of every mapped file; one that faults there is passed over.
+TEST_F(CrashReportTest, AMappedFileThatFaultsIsPassedOverAndTheReportStillGoes) {
+    ASSERT_EQ(Crash("null-write", {"--cut-mapping"}), SIGSEGV);
+    const std::vector<testing::FormPart> parts = ReceivedForm();
+    EXPECT_EQ(testing::FindPart(parts, "crash_dump").content.substr(0, 4), "MDMP");
+    EXPECT_EQ(testing::FindPart(parts, "crash_dump").content, testing::ReadTextFile(DumpPath()));
 }
 
 TEST_F(CrashReportTest, ARemovedHandlerLeavesTheCrashToTheSystem) {
