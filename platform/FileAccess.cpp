@@ -209,16 +209,9 @@ int MakeFolderTree(const std::string& path) {
     if (path.empty()) {
         return ENOENT;
     }
-    ReachedParent parent;
-    if (const int error = ReachParent(WithoutTrailingSlashes(path), true, false, parent);
-        error != 0) {
-        return error;
-    }
-    DesktopUserIdentity identity(parent.user);
-    if (!identity.Taken()) {
-        return EPERM;
-    }
-    const int made = mkdirat(parent.FolderFd(), parent.name.c_str(), 0755) == 0 ? 0 : errno;
+    const int made = ActOnLastName(
+        WithoutTrailingSlashes(path), true,
+        [](int folder, const char* name) { return mkdirat(folder, name, 0755) == 0 ? 0 : errno; });
     // A trailing slash names a folder whose parts are all made by now.
     return path.back() == '/' && made == EEXIST ? 0 : made;
 }
@@ -246,16 +239,9 @@ PlacedFolder OpenFolder(const std::string& path, int& error) {
 }
 
 int RemoveEmptyFolder(const std::string& path) {
-    ReachedParent parent;
-    if (const int error = ReachParent(WithoutTrailingSlashes(path), false, false, parent);
-        error != 0) {
-        return error;
-    }
-    DesktopUserIdentity identity(parent.user);
-    if (!identity.Taken()) {
-        return EPERM;
-    }
-    return unlinkat(parent.FolderFd(), parent.name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+    return ActOnLastName(WithoutTrailingSlashes(path), false, [](int folder, const char* name) {
+        return unlinkat(folder, name, AT_REMOVEDIR) == 0 ? 0 : errno;
+    });
 }
 
 void HandToDesktopUser(const OpenedFile& file) {

@@ -4,25 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/DesktopUserIdentity.h"
+#include <cerrno>
+
 #include "platform/PathWalk.h"
 
 namespace norvik {
 
 bool SetRegularFileMode(const std::string& path, mode_t mode) {
+    const auto setIfRegular = [mode](int folder, const char* name) {
+        // O_NONBLOCK: a FIFO planted at the path must not hold the open.
+        const UniqueFd fd(openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info {};
+        const bool set = fd.IsOpen() && fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
+                         fchmod(fd.Get(), mode) == 0;
+        return set ? 0 : EPERM;
+    };
     // Reached like any file the setup writes: with the user's rights in the user's places.
-    ReachedParent parent;
-    if (ReachParent(path, false, false, parent) != 0) {
-        return false;
-    }
-    DesktopUserIdentity identity(parent.user);
-    // O_NONBLOCK: a FIFO planted at the path must not hold the open.
-    const UniqueFd fd(identity.Taken() ? openat(parent.FolderFd(), parent.name.c_str(),
-                                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
-                                       : -1);
-    struct stat info {};
-    return fd.IsOpen() && fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
-           fchmod(fd.Get(), mode) == 0;
+    return ActOnLastName(path, false, setIfRegular) == 0;
 }
 
 }  // namespace norvik

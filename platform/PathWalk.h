@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 
 #include "platform/DesktopUser.h"
+#include "platform/DesktopUserIdentity.h"
 #include "platform/UniqueFd.h"
 
 namespace norvik {
@@ -45,6 +47,18 @@ struct ReachedParent {
 // With followLastLink, a last component that is a link root may follow is followed too.
 // Returns 0 or an errno value.
 int ReachParent(const std::string& path, bool makeFolders, bool followLastLink, ReachedParent& out);
+
+// Reaches path's parent (no link followed at the end) and runs act(folderFd, name) with the
+// rights that parent is reached with; act's errno value, or the reach's, or EPERM.
+template <typename Act>
+int ActOnLastName(const std::string& path, bool makeFolders, Act act) {
+    ReachedParent parent;
+    if (const int error = ReachParent(path, makeFolders, false, parent); error != 0) {
+        return error;
+    }
+    DesktopUserIdentity identity(parent.user);
+    return identity.Taken() ? act(parent.FolderFd(), parent.name.c_str()) : EPERM;
+}
 
 // True when path is a folder that only root controls, all the way from '/': what it holds can
 // only change through root. With othersMayAddNames, the folder itself may be a sticky one such
