@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/FileChecks.h"
 #include "platform/TextCodec.h"
-#include "platform/WindowSystem.h"
+#include "platform/files/FileChecks.h"
+#include "platform/window/WindowSystem.h"
 #include "setup/SetupDlg.h"
 #include "system/DebugSettings.h"
 #include "system/DocumentsPath.h"

@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/HeadlessWindowHost.h"
-#include "platform/HeadlessWindowSystem.h"
 #include "platform/TextCodec.h"
-#include "platform/UserFolders.h"
+#include "platform/machine/UserFolders.h"
 #include "setup/SetupDlg.h"
 #include "system/InstallLog.h"
+#include "tests/support/HeadlessWindowHost.h"
+#include "tests/support/HeadlessWindowSystem.h"
 #include "ui/DialogRunner.h"
 
 namespace norvik {

@@ -15,8 +15,8 @@
 #include "package/SetupFileHeader.h"
 #include "package/SevenZipConsole.h"
 #include "package/UnpackSetupFile.h"
-#include "platform/ProgramOutput.h"
 #include "platform/TextCodec.h"
+#include "platform/process/ProgramOutput.h"
 
 namespace {
 

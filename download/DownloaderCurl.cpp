@@ -10,9 +10,9 @@
 #include "download/ManifestReader.h"
 #include "download/XMLParse.h"
 #include "net/EasyHandle.h"
-#include "platform/FileAccess.h"
-#include "platform/FileChecks.h"
 #include "platform/TextCodec.h"
+#include "platform/files/FileAccess.h"
+#include "platform/files/FileChecks.h"
 #include "system/InstallLog.h"
 
 namespace norvik {

@@ -9,9 +9,9 @@
 #include "download/BlockAnswer.h"
 #include "download/DownloaderCurl.h"
 #include "download/HttpTransfer.h"
-#include "platform/CheckedFiles.h"
-#include "platform/FileAccess.h"
 #include "platform/MonotonicTick.h"
+#include "platform/files/CheckedFiles.h"
+#include "platform/files/FileAccess.h"
 #include "system/InstallLog.h"
 
 namespace norvik {

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include "download/Md5.h"
-#include "platform/CheckedFiles.h"
-#include "platform/FileAccess.h"
-#include "platform/FileChecks.h"
+#include "platform/files/CheckedFiles.h"
+#include "platform/files/FileAccess.h"
+#include "platform/files/FileChecks.h"
 
 namespace norvik {
 namespace {

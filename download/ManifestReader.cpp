@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "download/XMLParse.h"
-#include "platform/FileAccess.h"
 #include "platform/TextCodec.h"
+#include "platform/files/FileAccess.h"
 
 namespace norvik {
 

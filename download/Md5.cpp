@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/FileAccess.h"
 #include "platform/TextCodec.h"
+#include "platform/files/FileAccess.h"
 
 namespace norvik {
 namespace {

@@ -5,8 +5,8 @@
 #include <exception>
 #include <sstream>
 
-#include "platform/FileAccess.h"
 #include "platform/TextCodec.h"
+#include "platform/files/FileAccess.h"
 
 namespace norvik {
 namespace {

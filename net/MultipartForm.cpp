@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "net/EasyHandle.h"
-#include "platform/FileAccess.h"
+#include "platform/files/FileAccess.h"
 
 namespace norvik {
 namespace {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "package/SevenZipConsole.h"
-#include "platform/FileChecks.h"
-#include "platform/FileCopy.h"
-#include "platform/PrivateFolder.h"
 #include "platform/TextCodec.h"
-#include "platform/UniqueFd.h"
-#include "platform/UserFolders.h"
+#include "platform/files/FileChecks.h"
+#include "platform/files/FileCopy.h"
+#include "platform/files/PrivateFolder.h"
+#include "platform/files/UniqueFd.h"
+#include "platform/machine/UserFolders.h"
 #include "system/DirectoryTree.h"
 #include "system/InstallLog.h"
 

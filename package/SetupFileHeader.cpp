@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/CheckedFiles.h"
-#include "platform/PathWalk.h"
 #include "platform/TextCodec.h"
+#include "platform/files/CheckedFiles.h"
+#include "platform/files/PathWalk.h"
 
 namespace norvik {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileAccess.h"
 #include "platform/StatusCodes.h"
+#include "platform/files/FileAccess.h"
 #include "system/ProductFacts.h"
 
 namespace norvik {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "package/I7zFileInfoCallback.h"
-#include "platform/ProgramOutput.h"
+#include "platform/process/ProgramOutput.h"
 
 namespace norvik {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "package/SetupFileHeader.h"
 #include "package/UnpackSetupFile.h"
-#include "platform/FileChecks.h"
 #include "platform/MonotonicTick.h"
 #include "platform/TextCodec.h"
+#include "platform/files/FileChecks.h"
 #include "setup/DownloadTarget.h"
 #include "setup/FinishPage.h"
 #include "setup/InstallId.h"
@@ -26,7 +26,7 @@
 #include "system/ResourceStore.h"
 #include "system/ShortcutSet.h"
 #include "system/UninstallItem.h"
-#include "ui/Localization.h"
+#include "text/Localization.h"
 #include "ui/SystemMessageBox.h"
 
 namespace norvik {

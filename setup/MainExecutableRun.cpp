@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/ProcessLauncher.h"
-#include "platform/ProcessTable.h"
 #include "platform/TextCodec.h"
+#include "platform/process/ProcessLauncher.h"
+#include "platform/process/ProcessTable.h"
 
 namespace norvik {
 namespace {

@@ -8,7 +8,7 @@
 #include "system/ProcessValues.h"
 #include "system/ProductInfo.h"
 #include "system/ResourceStore.h"
-#include "ui/Localization.h"
+#include "text/Localization.h"
 
 namespace norvik {
 namespace {

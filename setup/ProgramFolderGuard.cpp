@@ -13,8 +13,8 @@
 
 #include "package/SetupFileHeader.h"
 #include "platform/DesktopUser.h"
-#include "platform/PathWalk.h"
 #include "platform/TextCodec.h"
+#include "platform/files/PathWalk.h"
 #include "system/DirectoryTree.h"
 #include "system/InstallLog.h"
 #include "system/ProductPrograms.h"

@@ -7,12 +7,12 @@
 
 #include "norvik/DeploymentSettings.h"
 #include "package/UnpackSetupFile.h"
-#include "platform/FileChecks.h"
 #include "platform/MonotonicTick.h"
 #include "platform/TextCodec.h"
 #include "platform/TextReplace.h"
-#include "platform/UserFolders.h"
-#include "platform/WindowSystem.h"
+#include "platform/files/FileChecks.h"
+#include "platform/machine/UserFolders.h"
+#include "platform/window/WindowSystem.h"
 #include "setup/ClientIds.h"
 #include "setup/FolderChoice.h"
 #include "setup/ProductVersionText.h"
@@ -34,7 +34,7 @@
 #include "telemetry/CrashHandler.h"
 #include "telemetry/ReportRetry.h"
 #include "telemetry/ServiceAddress.h"
-#include "ui/Localization.h"
+#include "text/Localization.h"
 #include "ui/SkinMessageBox.h"
 
 namespace norvik {

@@ -13,6 +13,7 @@
 #include "package/SetupFileHeader.h"
 #include "setup/InstallSequence.h"
 #include "telemetry/InstallStatistics.h"
+#include "text/TextKey.h"
 #include "ui/CWndShadow.h"
 #include "ui/CommonDlg.h"
 #include "ui/DownloadView.h"
@@ -23,7 +24,6 @@
 #include "ui/SetupPainter.h"
 #include "ui/SetupPictures.h"
 #include "ui/SetupWindowState.h"
-#include "ui/TextKey.h"
 
 namespace norvik {
 

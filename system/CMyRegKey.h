@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/KeyStoreKey.h"
+#include "platform/keystore/KeyStoreKey.h"
 
 namespace norvik {
 

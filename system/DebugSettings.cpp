@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "platform/IniFile.h"
 #include "platform/TextCodec.h"
+#include "platform/files/IniFile.h"
 #include "system/DocumentsPath.h"
 
 namespace norvik {

@@ -1,8 +1,8 @@
 #include "system/DesktopLaunch.h"
 
 #include "platform/DesktopUser.h"
-#include "platform/ProcessLauncher.h"
 #include "platform/TextCodec.h"
+#include "platform/process/ProcessLauncher.h"
 #include "system/SystemVersion.h"
 
 namespace norvik {

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <mutex>
 
-#include "platform/FileChecks.h"
-#include "platform/ProcessLauncher.h"
+#include "platform/files/FileChecks.h"
+#include "platform/process/ProcessLauncher.h"
 
 namespace norvik {
 namespace {

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/DesktopUserIdentity.h"
-#include "platform/FileAccess.h"
 #include "platform/TextCodec.h"
+#include "platform/files/DesktopUserIdentity.h"
+#include "platform/files/FileAccess.h"
 
 namespace norvik {
 namespace {

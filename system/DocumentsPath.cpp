@@ -1,7 +1,7 @@
 #include "system/DocumentsPath.h"
 
 #include "platform/TextCodec.h"
-#include "platform/UserFolders.h"
+#include "platform/machine/UserFolders.h"
 #include "system/UserPaths.h"
 
 namespace norvik {

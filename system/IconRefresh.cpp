@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/StatusCodes.h"
-#include "platform/UserFolders.h"
+#include "platform/machine/UserFolders.h"
 #include "system/CMyRegKey.h"
 #include "system/DesktopTools.h"
 

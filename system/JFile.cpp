@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "platform/FileAccess.h"
 #include "platform/TextCodec.h"
+#include "platform/files/FileAccess.h"
 #include "system/DirectoryTree.h"
 
 namespace norvik {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/NetworkAdapters.h"
+#include "platform/machine/NetworkAdapters.h"
 
 namespace norvik {
 

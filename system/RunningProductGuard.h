@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProcessTable.h"
+#include "platform/process/ProcessTable.h"
 
 namespace norvik {
 

@@ -3,11 +3,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include "platform/FileChecks.h"
-#include "platform/FileMode.h"
-#include "platform/ProcessLauncher.h"
 #include "platform/TextCodec.h"
-#include "platform/UserFolders.h"
+#include "platform/files/FileChecks.h"
+#include "platform/files/FileMode.h"
+#include "platform/machine/UserFolders.h"
+#include "platform/process/ProcessLauncher.h"
 #include "system/DesktopEntry.h"
 #include "system/DesktopTools.h"
 #include "system/DirectoryTree.h"

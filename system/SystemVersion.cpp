@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include "platform/FreeSpace.h"
-#include "platform/KernelInfo.h"
 #include "platform/TextCodec.h"
+#include "platform/files/FreeSpace.h"
+#include "platform/machine/KernelInfo.h"
 #include "system/InstallLog.h"
 
 namespace norvik {

@@ -1,7 +1,7 @@
 #include "system/UserPaths.h"
 
 #include "platform/TextCodec.h"
-#include "platform/UserFolders.h"
+#include "platform/machine/UserFolders.h"
 #include "system/DirectoryTree.h"
 #include "system/PathText.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/DesktopUser.h"
-#include "platform/ProcessLauncher.h"
+#include "platform/process/ProcessLauncher.h"
 #include "system/InstallLog.h"
 
 namespace norvik {

@@ -7,7 +7,7 @@
 #include "system/NetworkIdentity.h"
 #include "telemetry/ReportForms.h"
 #include "telemetry/ReportJson.h"
-#include "ui/Localization.h"
+#include "text/Localization.h"
 
 namespace norvik {
 namespace {

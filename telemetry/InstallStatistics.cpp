@@ -2,11 +2,11 @@
 
 #include "platform/SystemLocale.h"
 #include "system/NetworkIdentity.h"
-#include "telemetry/FormatSize.h"
 #include "telemetry/ReportAnswer.h"
 #include "telemetry/ReportJson.h"
-#include "telemetry/ReportTexts.h"
-#include "ui/Localization.h"
+#include "text/FormatSize.h"
+#include "text/Localization.h"
+#include "text/ReportTexts.h"
 
 namespace norvik {
 namespace {

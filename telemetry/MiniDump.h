@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PreparedFile.h"
+#include "platform/files/PreparedFile.h"
 #include "telemetry/CrashInfo.h"
 
 namespace norvik {

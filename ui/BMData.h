@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/PixelSurface.h"
+#include "platform/window/PixelSurface.h"
 
 namespace norvik {
 

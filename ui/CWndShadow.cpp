@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/WindowSystem.h"
+#include "platform/window/WindowSystem.h"
 
 namespace norvik {
 namespace {

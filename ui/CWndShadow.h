@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/LayeredWindow.h"
-#include "platform/WindowHost.h"
+#include "platform/window/LayeredWindow.h"
+#include "platform/window/WindowHost.h"
 #include "ui/ShadowPicture.h"
 #include "ui/WindowMessages.h"
 

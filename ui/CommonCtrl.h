@@ -4,11 +4,11 @@
 #include <mutex>
 #include <string>
 
-#include "platform/ColorRef.h"
-#include "platform/DrawContext.h"
-#include "platform/PixelSurface.h"
-#include "platform/TextFont.h"
-#include "platform/TextFormat.h"
+#include "platform/window/ColorRef.h"
+#include "platform/window/DrawContext.h"
+#include "platform/window/PixelSurface.h"
+#include "platform/window/TextFont.h"
+#include "platform/window/TextFormat.h"
 #include "ui/CommonRect.h"
 
 namespace norvik {

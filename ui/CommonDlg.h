@@ -3,11 +3,11 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/ColorRef.h"
-#include "platform/DrawContext.h"
-#include "platform/PixelRect.h"
-#include "platform/PixelSurface.h"
-#include "platform/WindowHost.h"
+#include "platform/window/ColorRef.h"
+#include "platform/window/DrawContext.h"
+#include "platform/window/PixelRect.h"
+#include "platform/window/PixelSurface.h"
+#include "platform/window/WindowHost.h"
 #include "ui/WindowMessages.h"
 
 namespace norvik {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PixelRect.h"
+#include "platform/window/PixelRect.h"
 
 namespace norvik {
 

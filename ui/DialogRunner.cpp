@@ -2,8 +2,8 @@
 
 #include <future>
 
-#include "platform/TextFont.h"
-#include "platform/WindowSystem.h"
+#include "platform/window/TextFont.h"
+#include "platform/window/WindowSystem.h"
 
 namespace norvik {
 namespace {

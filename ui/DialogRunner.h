@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/WindowHost.h"
+#include "platform/window/WindowHost.h"
 #include "ui/CommonDlg.h"
 
 namespace norvik {

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "platform/ColorRef.h"
-#include "platform/DrawContext.h"
 #include "platform/TextCodec.h"
-#include "platform/TextFormat.h"
-#include "telemetry/FormatSize.h"
-#include "ui/Localization.h"
+#include "platform/window/ColorRef.h"
+#include "platform/window/DrawContext.h"
+#include "platform/window/TextFormat.h"
+#include "text/FormatSize.h"
+#include "text/Localization.h"
 #include "ui/RingFrame.h"
 
 namespace norvik {

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "download/DownloadItem.h"
-#include "platform/PixelSurface.h"
-#include "platform/TextFont.h"
+#include "platform/window/PixelSurface.h"
+#include "platform/window/TextFont.h"
 #include "ui/FramePixels.h"
 #include "ui/SetupGeometry.h"
 #include "ui/SetupPictures.h"

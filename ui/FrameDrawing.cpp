@@ -1,6 +1,6 @@
 #include "ui/FrameDrawing.h"
 
-#include "platform/ColorRef.h"
+#include "platform/window/ColorRef.h"
 
 namespace norvik {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/PixelSurface.h"
+#include "platform/window/PixelSurface.h"
 
 namespace norvik {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/DrawContext.h"
+#include "platform/window/DrawContext.h"
 #include "ui/ButtonCtrlEx.h"
 #include "ui/CommonCtrl.h"
 #include "ui/WindowMessages.h"

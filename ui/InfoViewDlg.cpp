@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "platform/TextCodec.h"
-#include "platform/WindowSystem.h"
-#include "telemetry/FormatSize.h"
+#include "platform/window/WindowSystem.h"
+#include "text/FormatSize.h"
 #include "ui/DialogRunner.h"
 
 namespace norvik {

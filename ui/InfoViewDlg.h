@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "download/DownloadItem.h"
-#include "platform/ChildControls.h"
+#include "platform/window/ChildControls.h"
 #include "ui/CommonDlg.h"
 
 namespace norvik {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ColorRef.h"
+#include "platform/window/ColorRef.h"
 #include "ui/FrameDrawing.h"
 
 namespace norvik {

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "platform/ColorRef.h"
 #include "platform/MonotonicTick.h"
+#include "platform/window/ColorRef.h"
 #include "ui/FrameDrawing.h"
 
 namespace norvik {

@@ -1,10 +1,10 @@
 #include "ui/SetupPage.h"
 
-#include "platform/ColorRef.h"
-#include "platform/DrawContext.h"
-#include "platform/TextFormat.h"
+#include "platform/window/ColorRef.h"
+#include "platform/window/DrawContext.h"
+#include "platform/window/TextFormat.h"
+#include "text/Localization.h"
 #include "ui/FrameDrawing.h"
-#include "ui/Localization.h"
 #include "ui/SkinBitmap.h"
 
 namespace norvik {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ChildControls.h"
-#include "platform/PixelSurface.h"
-#include "platform/TextFont.h"
-#include "platform/WindowHost.h"
+#include "platform/window/ChildControls.h"
+#include "platform/window/PixelSurface.h"
+#include "platform/window/TextFont.h"
+#include "platform/window/WindowHost.h"
 #include "ui/ButtonColorCtrlEx.h"
 #include "ui/ButtonCtrlEx.h"
 #include "ui/CheckButtonCtrlEx.h"

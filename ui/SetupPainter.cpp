@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/ColorRef.h"
-#include "platform/DrawContext.h"
 #include "platform/TextCodec.h"
-#include "platform/TextFormat.h"
+#include "platform/window/ColorRef.h"
+#include "platform/window/DrawContext.h"
+#include "platform/window/TextFormat.h"
 
 namespace norvik {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/PixelSurface.h"
+#include "platform/window/PixelSurface.h"
 #include "ui/CommonDlg.h"
 #include "ui/DownloadView.h"
 #include "ui/SetupAnimation.h"

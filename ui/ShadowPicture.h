@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/ColorRef.h"
-#include "platform/LayeredWindow.h"
+#include "platform/window/ColorRef.h"
+#include "platform/window/LayeredWindow.h"
 
 namespace norvik {
 

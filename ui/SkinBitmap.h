@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/PixelSurface.h"
+#include "platform/window/PixelSurface.h"
 #include "ui/CommonCtrl.h"
 
 namespace norvik {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/TextFont.h"
-#include "platform/WindowHost.h"
+#include "platform/window/TextFont.h"
+#include "platform/window/WindowHost.h"
 #include "ui/ButtonCtrlEx.h"
 #include "ui/CommonDlg.h"
 #include "ui/HostedControls.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/WindowSystem.h"
+#include "platform/window/WindowSystem.h"
 
 namespace norvik {
 

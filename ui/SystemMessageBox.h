@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "platform/WindowHost.h"
+#include "platform/window/WindowHost.h"
 
 namespace norvik {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/PixelSurface.h"
+#include "platform/window/PixelSurface.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/ScopedEnvironment.h"

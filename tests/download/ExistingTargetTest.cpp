@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "download/Md5.h"
-#include "platform/CheckedFiles.h"
-#include "platform/FileAccess.h"
+#include "platform/files/CheckedFiles.h"
+#include "platform/files/FileAccess.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestDesktopUser.h"
 

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "platform/ProcessLauncher.h"
+#include "platform/process/ProcessLauncher.h"
 #include "tests/support/TcpConnect.h"
 #include "tests/support/Waiting.h"
 

@@ -9,8 +9,8 @@
 
 #include "download/HttpTransfer.h"
 #include "download/ManifestWriter.h"
-#include "platform/ProgramOutput.h"
 #include "platform/TextCodec.h"
+#include "platform/process/ProgramOutput.h"
 #include "tests/download/DownloadTestSupport.h"
 #include "tests/download/LoopbackPeers.h"
 #include "tests/support/MirrorFarm.h"

@@ -15,8 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/KeyStoreKey.h"
-#include "platform/PixelSurface.h"
+#include "platform/keystore/KeyStoreKey.h"
+#include "platform/window/PixelSurface.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MirrorFarm.h"
 #include "tests/support/PrivateDisplay.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/ProcessLauncher.h"
+#include "platform/process/ProcessLauncher.h"
 #include "tests/farm/FarmProbe.h"
 #include "tests/support/MirrorFarm.h"
 #include "tests/support/TcpConnect.h"

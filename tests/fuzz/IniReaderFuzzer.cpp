@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 #include "tests/fuzz/ScratchFolder.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/KeyStoreKey.h"
 #include "platform/StatusCodes.h"
+#include "platform/keystore/KeyStoreKey.h"
 #include "tests/fuzz/ScratchFolder.h"
 
 namespace {

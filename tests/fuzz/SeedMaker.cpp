@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/KeyStoreKey.h"
 #include "platform/StatusCodes.h"
+#include "platform/keystore/KeyStoreKey.h"
 #include "system/ProductFacts.h"
 #include "system/UninstallItem.h"
 #include "tests/fuzz/ScratchFolder.h"

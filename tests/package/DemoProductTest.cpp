@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include "package/UnpackSetupFile.h"
-#include "platform/ProcessLauncher.h"
-#include "platform/ProgramOutput.h"
 #include "platform/TextCodec.h"
+#include "platform/process/ProcessLauncher.h"
+#include "platform/process/ProgramOutput.h"
 #include "system/ProductPrograms.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"

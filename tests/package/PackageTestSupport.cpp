@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "package/SevenZipConsole.h"
-#include "platform/ProgramOutput.h"
+#include "platform/process/ProgramOutput.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/packager/SetupFileBuilder.h"
 

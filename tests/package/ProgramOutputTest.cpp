@@ -1,4 +1,4 @@
-#include "platform/ProgramOutput.h"
+#include "platform/process/ProgramOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "download/Md5.h"
 #include "download/XMLParse.h"
 #include "package/SetupFileHeader.h"
-#include "platform/ProgramOutput.h"
 #include "platform/TextCodec.h"
+#include "platform/process/ProgramOutput.h"
 #include "tests/package/PackageTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
 

@@ -1,4 +1,4 @@
-#include "platform/FileAccess.h"
+#include "platform/files/FileAccess.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/DesktopUserIdentity.h"
-#include "platform/FileChecks.h"
-#include "platform/IniFile.h"
-#include "platform/PathWalk.h"
+#include "platform/files/DesktopUserIdentity.h"
+#include "platform/files/FileChecks.h"
+#include "platform/files/IniFile.h"
+#include "platform/files/PathWalk.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestDesktopUser.h"
 

@@ -1,8 +1,8 @@
-#include "platform/IniFile.h"
+#include "platform/files/IniFile.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/FileChecks.h"
+#include "platform/files/FileChecks.h"
 
 #include "tests/support/TemporaryFolder.h"
 

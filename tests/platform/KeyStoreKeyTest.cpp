@@ -1,4 +1,4 @@
-#include "platform/KeyStoreKey.h"
+#include "platform/keystore/KeyStoreKey.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/NetworkAdapters.h"
+#include "platform/machine/NetworkAdapters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/ProcessLauncher.h"
+#include "platform/process/ProcessLauncher.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "platform/ProgramOutput.h"
+#include "platform/process/ProgramOutput.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestDesktopUser.h"

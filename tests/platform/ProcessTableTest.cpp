@@ -1,4 +1,4 @@
-#include "platform/ProcessTable.h"
+#include "platform/process/ProcessTable.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "platform/ProcessLauncher.h"
+#include "platform/process/ProcessLauncher.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Waiting.h"
 

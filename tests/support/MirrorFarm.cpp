@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "norvik/DeploymentSettings.h"
-#include "platform/ProcessLauncher.h"
+#include "platform/process/ProcessLauncher.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Waiting.h"
 

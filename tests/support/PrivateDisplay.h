@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PixelSurface.h"
+#include "platform/window/PixelSurface.h"
 #include "tests/support/ChildProcess.h"
 
 namespace norvik::testing {

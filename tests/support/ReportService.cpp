@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/ProcessLauncher.h"
+#include "platform/process/ProcessLauncher.h"
 #include "tests/support/MirrorFarm.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Waiting.h"

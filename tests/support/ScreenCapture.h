@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/PixelSurface.h"
+#include "platform/window/PixelSurface.h"
 
 namespace norvik::testing {
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/ProgramOutput.h"
+#include "platform/process/ProgramOutput.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace norvik::testing {

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "platform/ProgramOutput.h"
+#include "platform/process/ProgramOutput.h"
 
 namespace norvik::testing {
 

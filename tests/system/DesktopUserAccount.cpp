@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/ProgramOutput.h"
+#include "platform/process/ProgramOutput.h"
 
 namespace norvik::testing {
 namespace {

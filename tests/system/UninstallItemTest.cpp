@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ProgramOutput.h"
 #include "platform/StatusCodes.h"
+#include "platform/process/ProgramOutput.h"
 #include "system/CMyRegKey.h"
 #include "system/UninstallKey.h"
 #include "tests/support/LogCapture.h"

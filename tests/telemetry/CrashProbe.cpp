@@ -19,7 +19,7 @@
 #include "system/InstallLog.h"
 #include "system/ProcessValues.h"
 #include "telemetry/CrashHandler.h"
-#include "ui/Localization.h"
+#include "text/Localization.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ProcessLauncher.h"
-#include "platform/ProgramOutput.h"
+#include "platform/process/ProcessLauncher.h"
+#include "platform/process/ProgramOutput.h"
 #include "telemetry/ServiceAddress.h"
 #include "tests/support/FakeSysfs.h"
 #include "tests/support/ReportService.h"

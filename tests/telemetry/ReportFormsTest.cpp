@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileAccess.h"
-#include "platform/FileChecks.h"
+#include "platform/files/FileAccess.h"
+#include "platform/files/FileChecks.h"
 #include "telemetry/ReportForms.h"
 #include "tests/support/CaptureServer.h"
 #include "tests/support/TemporaryFolder.h"

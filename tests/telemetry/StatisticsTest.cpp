@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "telemetry/FormatSize.h"
 #include "telemetry/InstallStatistics.h"
 #include "telemetry/ReportAnswer.h"
 #include "telemetry/ReportJson.h"
 #include "telemetry/ReportRetry.h"
-#include "telemetry/ReportTexts.h"
 #include "telemetry/ServiceAddress.h"
 #include "tests/support/CaptureServer.h"
 #include "tests/support/FakeSysfs.h"
 #include "tests/support/ReportService.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
-#include "ui/Localization.h"
+#include "text/FormatSize.h"
+#include "text/Localization.h"
+#include "text/ReportTexts.h"
 
 namespace norvik {
 namespace {

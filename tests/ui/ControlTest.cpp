@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "UiTestSupport.h"
-#include "platform/DrawContext.h"
-#include "platform/TextFont.h"
+#include "platform/window/DrawContext.h"
+#include "platform/window/TextFont.h"
 #include "ui/ButtonColorCtrlEx.h"
 #include "ui/ButtonCtrlEx.h"
 #include "ui/CheckButtonCtrl.h"

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "platform/DrawContext.h"
-#include "platform/TextFormat.h"
+#include "platform/window/DrawContext.h"
+#include "platform/window/TextFormat.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "text/Localization.h"
 #include "ui/DownloadView.h"
-#include "ui/Localization.h"
 #include "ui/RingFrame.h"
 
 namespace norvik {

@@ -3,8 +3,8 @@
 // private X server.
 #include <cstdio>
 
-#include "platform/WindowSystem.h"
-#include "ui/Localization.h"
+#include "platform/window/WindowSystem.h"
+#include "text/Localization.h"
 #include "ui/SkinMessageBox.h"
 
 int main() {

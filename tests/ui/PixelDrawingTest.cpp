@@ -3,10 +3,10 @@
 #include <string>
 
 #include "UiTestSupport.h"
-#include "platform/DrawContext.h"
-#include "platform/PixelSurface.h"
-#include "platform/TextFont.h"
-#include "platform/TextFormat.h"
+#include "platform/window/DrawContext.h"
+#include "platform/window/PixelSurface.h"
+#include "platform/window/TextFont.h"
+#include "platform/window/TextFormat.h"
 
 namespace norvik {
 namespace {

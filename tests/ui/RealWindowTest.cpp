@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/PixelSurface.h"
+#include "platform/window/PixelSurface.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrivateDisplay.h"
 #include "tests/support/TemporaryFolder.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/ColorRef.h"
+#include "platform/window/ColorRef.h"
 #include "ui/FrameDrawing.h"
 #include "ui/FrameExchange.h"
 #include "ui/RingFrame.h"

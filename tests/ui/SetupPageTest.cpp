@@ -6,12 +6,12 @@
 #include <map>
 
 #include "UiTestSupport.h"
-#include "platform/DrawContext.h"
-#include "platform/TextFormat.h"
+#include "platform/window/DrawContext.h"
+#include "platform/window/TextFormat.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "text/Localization.h"
 #include "ui/DialogRunner.h"
-#include "ui/Localization.h"
 #include "ui/SetupPainter.h"
 #include "ui/SkinBitmap.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/DrawContext.h"
-#include "platform/TextFormat.h"
+#include "platform/window/DrawContext.h"
+#include "platform/window/TextFormat.h"
 
 namespace norvik::testing {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/HeadlessWindowHost.h"
-#include "platform/HeadlessWindowSystem.h"
-#include "platform/PixelSurface.h"
-#include "platform/TextFont.h"
+#include "platform/window/PixelSurface.h"
+#include "platform/window/TextFont.h"
+#include "tests/support/HeadlessWindowHost.h"
+#include "tests/support/HeadlessWindowSystem.h"
 #include "ui/ButtonCtrlEx.h"
 #include "ui/CommonDlg.h"
 #include "ui/HostedControls.h"

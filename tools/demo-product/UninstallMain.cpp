@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "package/SetupFileHeader.h"
-#include "platform/KeyStoreKey.h"
 #include "platform/TextCodec.h"
-#include "platform/UserFolders.h"
+#include "platform/keystore/KeyStoreKey.h"
+#include "platform/machine/UserFolders.h"
 #include "system/DirectoryTree.h"
 #include "system/ProductPrograms.h"
 #include "system/ShortcutSet.h"

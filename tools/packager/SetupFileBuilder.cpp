@@ -12,9 +12,9 @@
 #include "download/ManifestWriter.h"
 #include "package/SetupFileHeader.h"
 #include "package/SevenZipConsole.h"
-#include "platform/ProgramOutput.h"
 #include "platform/TextCodec.h"
-#include "platform/UserFolders.h"
+#include "platform/machine/UserFolders.h"
+#include "platform/process/ProgramOutput.h"
 
 namespace norvik {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/CairoHandles.h"
+#include "platform/window/CairoHandles.h"
 #include "tools/skin/Palette.h"
 
 namespace norvik::skin {

@@ -1,6 +1,6 @@
 #include "tools/skin/ControlPictures.h"
 
-#include "platform/CairoHandles.h"
+#include "platform/window/CairoHandles.h"
 #include "tools/skin/Shapes.h"
 
 namespace norvik::skin {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/CairoHandles.h"
+#include "platform/window/CairoHandles.h"
 #include "tools/skin/Shapes.h"
 
 namespace norvik::skin {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/CairoHandles.h"
+#include "platform/window/CairoHandles.h"
 #include "tools/skin/Shapes.h"
 
 namespace norvik::skin {

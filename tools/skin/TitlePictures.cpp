@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/CairoHandles.h"
+#include "platform/window/CairoHandles.h"
 #include "tools/skin/Shapes.h"
 
 namespace norvik::skin {

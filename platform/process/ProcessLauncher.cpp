@@ -1,0 +1,189 @@
+#include "platform/process/ProcessLauncher.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <thread>
+
+#include "platform/DesktopUser.h"
+#include "platform/process/ExecArguments.h"
+
+extern char** environ;
+
+namespace norvik {
+namespace {
+
+struct ChildPlan {
+    std::vector<std::string> argumentTexts;
+    std::vector<std::string> environmentTexts;
+    std::vector<gid_t> groups;
+    std::optional<DesktopUser> user;
+};
+
+bool IsOwnedBy(const std::string& path, uid_t uid, mode_t kind) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && info.st_uid == uid && (info.st_mode & S_IFMT) == kind;
+}
+
+// The user's session runtime folder and bus, where the user has a session; root's would be of no
+// use to the user's program.
+void AddSessionOf(const DesktopUser& user, std::vector<std::string>& texts) {
+    const std::string runtimeFolder = "/run/user/" + std::to_string(user.uid);
+    if (!IsOwnedBy(runtimeFolder, user.uid, S_IFDIR)) {
+        return;
+    }
+    texts.push_back("XDG_RUNTIME_DIR=" + runtimeFolder);
+    if (IsOwnedBy(runtimeFolder + "/bus", user.uid, S_IFSOCK)) {
+        texts.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtimeFolder + "/bus");
+    }
+}
+
+bool IsRootsOwn(const std::string& name) {
+    return name == "HOME" || name == "USER" || name == "LOGNAME" || name == "SUDO_UID" ||
+           name == "SUDO_GID" || name == "SUDO_USER" || name == "SUDO_COMMAND" ||
+           name == "PKEXEC_UID" || name == "XDG_RUNTIME_DIR" || name == "DBUS_SESSION_BUS_ADDRESS";
+}
+
+std::vector<std::string> EnvironmentFor(const std::optional<DesktopUser>& user) {
+    std::vector<std::string> texts;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (user && IsRootsOwn(text.substr(0, text.find('=')))) {
+            continue;
+        }
+        texts.push_back(text);
+    }
+    if (user) {
+        texts.push_back("HOME=" + user->home);
+        texts.push_back("USER=" + user->name);
+        texts.push_back("LOGNAME=" + user->name);
+        AddSessionOf(*user, texts);
+    }
+    return texts;
+}
+
+// Nothing the setup holds open (files, sockets, pipes of other threads, whether close-on-exec or
+// not) may reach the program, least of all one started as the desktop user. The error pipe stays
+// until exec closes it.
+void CloseInheritedDescriptors(int errorPipe) {
+    if (errorPipe > STDERR_FILENO + 1) {
+        close_range(STDERR_FILENO + 1, static_cast<unsigned>(errorPipe) - 1, 0);
+    }
+    close_range(static_cast<unsigned>(errorPipe) + 1, ~0U, 0);
+}
+
+// Runs in the forked child: only system calls from here on.
+[[noreturn]] void BecomeProgram(const std::string& program, char** arguments, char** environment,
+                                const std::string& workingFolder, const ChildPlan& plan,
+                                int errorPipe) {
+    const int input = open("/dev/null", O_RDONLY);
+    if (input >= 0) {
+        dup2(input, STDIN_FILENO);
+    }
+    CloseInheritedDescriptors(errorPipe);
+    bool ready = true;
+    if (plan.user) {
+        ready = setgroups(plan.groups.size(), plan.groups.data()) == 0 &&
+                setgid(plan.user->gid) == 0 && setuid(plan.user->uid) == 0;
+    }
+    if (ready && !workingFolder.empty()) {
+        ready = chdir(workingFolder.c_str()) == 0;
+    }
+    if (ready) {
+        execve(program.c_str(), arguments, environment);
+    }
+    const int error = errno;
+    (void)!write(errorPipe, &error, sizeof error);
+    _exit(127);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitParameters(const std::string& parameters) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while ((start = parameters.find_first_not_of(' ', start)) != std::string::npos) {
+        const std::size_t end = parameters.find(' ', start);
+        words.push_back(parameters.substr(start, end == std::string::npos ? end : end - start));
+        start = end;
+    }
+    return words;
+}
+
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& workingFolder, bool asDesktopUser) {
+    if (program.empty() || program[0] != '/') {
+        return -1;
+    }
+    ChildPlan plan;
+    plan.user = asDesktopUser ? FindDesktopUser() : std::nullopt;
+    if (plan.user) {
+        plan.groups = GroupsOfUser(*plan.user);
+    }
+    plan.argumentTexts = ProgramAndArguments(program, arguments);
+    plan.environmentTexts = EnvironmentFor(plan.user);
+    std::vector<char*> argumentPointers = PointersOf(plan.argumentTexts);
+    std::vector<char*> environmentPointers = PointersOf(plan.environmentTexts);
+
+    // The child reports a failed exec through a close-on-exec pipe; an empty read means it ran.
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(errorPipe[0]);
+        BecomeProgram(program, argumentPointers.data(), environmentPointers.data(), workingFolder,
+                      plan, errorPipe[1]);
+    }
+    close(errorPipe[1]);
+    if (pid < 0) {
+        close(errorPipe[0]);
+        return -1;
+    }
+    int childError = 0;
+    ssize_t count = 0;
+    do {
+        count = read(errorPipe[0], &childError, sizeof childError);
+    } while (count < 0 && errno == EINTR);
+    close(errorPipe[0]);
+    if (count != 0) {
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+int RunProgramToEnd(const std::string& program, const std::vector<std::string>& arguments,
+                    bool asDesktopUser, std::chrono::milliseconds limit) {
+    const pid_t pid = StartProgram(program, arguments, "/", asDesktopUser);
+    if (pid <= 0) {
+        return -1;
+    }
+    constexpr std::chrono::milliseconds kStep(10);
+    int status = 0;
+    for (auto waited = std::chrono::milliseconds(0);; waited += kStep) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            break;
+        }
+        if (ended < 0 && errno != EINTR) {
+            return -1;
+        }
+        if (waited >= limit) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(kStep);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace norvik
