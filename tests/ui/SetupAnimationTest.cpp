@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/window/ColorRef.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/FrameDrawing.h"
 #include "ui/FrameExchange.h"
 #include "ui/RingFrame.h"
@@ -20,7 +21,8 @@
 namespace norvik {
 namespace {
 
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
+using testing::kWhite;
+
 constexpr std::uint32_t kViolet = 0x0042237E;
 
 class SetupPicturesTest : public ::testing::Test {

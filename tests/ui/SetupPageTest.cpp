@@ -19,11 +19,11 @@ namespace norvik {
 namespace {
 
 using testing::InstallHeadlessWindows;
+using testing::kBottomBand;
 using testing::kWhite;
 using testing::TestDialog;
 
 constexpr std::uint32_t kAmber = 0x00F18F04;
-constexpr std::uint32_t kBottomBand = 0x00F7FBFD;
 constexpr std::uint32_t kOptionsBack = 0x00FCFEFF;
 
 struct Language {
