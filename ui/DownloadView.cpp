@@ -18,15 +18,14 @@ constexpr unsigned kLineFormat = DT_SINGLELINE | DT_VCENTER;
 
 }  // namespace
 
-DownloadView::DownloadView(const SetupGeometry& geometry, const SetupPictures& pictures,
-                           SetupWindowState& state)
+DownloadView::DownloadView(const SetupGeometry& geometry, const SetupPictures& pictures)
     : geometry_(geometry),
       pictures_(pictures),
-      state_(state),
       ringFrame_(geometry.designWidth, geometry.designHeight, 0x00FFFFFF) {}
 
-void DownloadView::Paint(PixelSurface& picture, const TextFont* font, std::uint32_t now) {
-    RenderRingFrame(ringFrame_, pictures_.start, pictures_.ring, geometry_, state_.downloadPercent);
+void DownloadView::Paint(PixelSurface& picture, const TextFont* font, std::uint32_t now,
+                         const SetupWindowState& state) {
+    RenderRingFrame(ringFrame_, pictures_.start, pictures_.ring, geometry_, state.downloadPercent);
     ringFrame_.PutInto(picture);
 
     DownloadInfoSnapshot snapshot;
@@ -42,7 +41,7 @@ void DownloadView::Paint(PixelSurface& picture, const TextFont* font, std::uint3
     const std::uint32_t total = snapshot.total;
     const std::uint32_t downloaded = snapshot.downloaded;
     const std::uint32_t speed = MeasureSpeed(downloaded, now);
-    const std::uint32_t average = AverageSpeed(downloaded, now);
+    const std::uint32_t average = AverageSpeed(downloaded, now, state.downloadStartTick);
 
     DrawContext dc(picture);
     const int top = geometry_.designHeight - 47;
@@ -67,7 +66,7 @@ void DownloadView::Paint(PixelSurface& picture, const TextFont* font, std::uint3
     }
     if (links_.reportProgress) {
         links_.reportProgress(shownPercent, static_cast<int>(itemSpeed), static_cast<int>(average),
-                              state_.usedCdn);
+                              links_.usesCdn && links_.usesCdn());
     }
 }
 
@@ -83,8 +82,9 @@ std::uint32_t DownloadView::MeasureSpeed(std::uint32_t downloaded, std::uint32_t
     return speed_;
 }
 
-std::uint32_t DownloadView::AverageSpeed(std::uint32_t downloaded, std::uint32_t now) const {
-    const double seconds = now / 1000.0 - state_.downloadStartTick / 1000.0;
+std::uint32_t DownloadView::AverageSpeed(std::uint32_t downloaded, std::uint32_t now,
+                                         std::uint32_t startTick) {
+    const double seconds = now / 1000.0 - startTick / 1000.0;
     return seconds > 0 ? static_cast<std::uint32_t>(downloaded / seconds) : 0;
 }
 

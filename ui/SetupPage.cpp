@@ -25,7 +25,7 @@ constexpr PixelRect kFolderEntryRect{44, 460, 549, 486};
 }  // namespace
 
 SetupPage::SetupPage(CommonDlg& owner, const SetupGeometry& geometry, const SetupPictures& pictures,
-                     SetupWindowState& state)
+                     SharedSetupState& state)
     : owner_(owner),
       geometry_(geometry),
       pictures_(pictures),
@@ -261,7 +261,7 @@ void SetupPage::UpdateCtrlStatus(int variant) {
             ApplyFinishedLooks();
             btnClose->SetVisible(true);
             btnMinimize->SetVisible(true);
-            btnInstall->SetVisible(state_.launchEnabled);
+            btnInstall->SetVisible(state_.Get().launchEnabled);
             picTitle->SetVisible(false);
             picTitleDark->SetVisible(true);
             picStart->SetVisible(false);

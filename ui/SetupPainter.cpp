@@ -11,7 +11,7 @@ namespace norvik {
 
 SetupPainter::SetupPainter(CommonDlg& window, const SetupGeometry& geometry, SetupPage& page,
                            SetupAnimation& animation, DownloadView& downloadView,
-                           SetupWindowState& state)
+                           SharedSetupState& state)
     : window_(window),
       geometry_(geometry),
       page_(page),
@@ -24,25 +24,26 @@ void SetupPainter::Paint(std::uint32_t now) {
     if (!page_.IsBuilt() || window_.GetWindow() == nullptr) {
         return;
     }
-    switch (state_.eInstall.load()) {
+    const SetupWindowState state = state_.Get();
+    switch (state.eInstall) {
         case BeforeInstall:
             PaintOptions();
             break;
         case OnInstall:
             page_.lblCountdown->SetVisible(false);
-            if (state_.downloadDone) {
-                PaintInstall();
+            if (state.downloadDone) {
+                PaintInstall(state);
             } else if (page_.btnInstall->IsVisible()) {
                 PaintRetry();
             } else {
-                PaintDownload(now);
+                PaintDownload(now, state);
             }
             break;
         case RetryInstall:
             if (page_.btnInstall->IsVisible()) {
                 PaintRetry();
             } else {
-                PaintDownload(now);
+                PaintDownload(now, state);
             }
             break;
         case AfterInstall:
@@ -81,23 +82,23 @@ void SetupPainter::PaintOptions() {
     }
 }
 
-void SetupPainter::PaintDownload(std::uint32_t now) {
+void SetupPainter::PaintDownload(std::uint32_t now, const SetupWindowState& state) {
     PixelSurface& picture = DesignPicture();
-    downloadView_.Paint(picture, page_.MessageFont(), now);
+    downloadView_.Paint(picture, page_.MessageFont(), now, state);
     CopyDesignArea(picture);
 }
 
 // Shows the next frame the frame thread has handed over; until there is one, the window keeps
 // its last picture.
-void SetupPainter::PaintInstall() {
-    animation_.Exchange().Take([this](const FramePixels& frame) {
+void SetupPainter::PaintInstall(const SetupWindowState& state) {
+    animation_.Exchange().Take([this, &state](const FramePixels& frame) {
         PixelSurface& picture = DesignPicture();
         frame.PutInto(picture);
         {
             DrawContext dc(picture);
-            if (state_.animMode == AnimProgress) {
+            if (state.animMode == AnimProgress) {
                 char percent[16];
-                std::snprintf(percent, sizeof percent, "%d%%", state_.installPermille / 10);
+                std::snprintf(percent, sizeof percent, "%d%%", state.installPermille / 10);
                 PixelRect area{geometry_.centreX - 50, geometry_.designHeight - 80,
                                geometry_.centreX + 50, geometry_.designHeight - 20};
                 dc.DrawText(ToWide(percent), area, DT_SINGLELINE | DT_CENTER | DT_VCENTER,

@@ -21,15 +21,15 @@ class SetupPainter {
   public:
     // Everything given must outlive the painter.
     SetupPainter(CommonDlg& window, const SetupGeometry& geometry, SetupPage& page,
-                 SetupAnimation& animation, DownloadView& downloadView, SetupWindowState& state);
+                 SetupAnimation& animation, DownloadView& downloadView, SharedSetupState& state);
 
     // Paints onto the window at the millisecond tick now; nothing once the window is gone.
     void Paint(std::uint32_t now);
 
   private:
     void PaintOptions();
-    void PaintDownload(std::uint32_t now);
-    void PaintInstall();
+    void PaintDownload(std::uint32_t now, const SetupWindowState& state);
+    void PaintInstall(const SetupWindowState& state);
     void PaintRetry();
     void PaintFinished();
     void CopyDesignArea(const PixelSurface& picture);
@@ -40,7 +40,7 @@ class SetupPainter {
     SetupPage& page_;
     SetupAnimation& animation_;
     DownloadView& downloadView_;
-    SetupWindowState& state_;
+    SharedSetupState& state_;
     std::mutex paintLock_;
     std::unique_ptr<PixelSurface> designPicture_;   // design width × design height
     std::unique_ptr<PixelSurface> optionsPicture_;  // design width × the client height

@@ -62,11 +62,11 @@ class SetupPageTest : public ::testing::Test {
         SetupLanguage(L"Norvik Zentaro Downloader", language);
         HeadlessWindowSystem& system = InstallHeadlessWindows();
         TestDialog dialog(622, 405, 3);
-        state_ = std::make_unique<SetupWindowState>();
+        state_ = std::make_unique<SharedSetupState>();
         page_ = std::make_unique<SetupPage>(dialog, geometry_, pictures_, *state_);
         page_->MakeFonts(96);
         animation_ = std::make_unique<SetupAnimation>(geometry_, pictures_, *state_, nullptr);
-        downloadView_ = std::make_unique<DownloadView>(geometry_, pictures_, *state_);
+        downloadView_ = std::make_unique<DownloadView>(geometry_, pictures_);
         painter_ = std::make_unique<SetupPainter>(dialog, geometry_, *page_, *animation_,
                                                   *downloadView_, *state_);
         system.SetShownHook([&](HeadlessWindowHost& window) {
@@ -94,7 +94,7 @@ class SetupPageTest : public ::testing::Test {
     testing::ScopedUserHome user_;
     SetupPictures pictures_;
     SetupGeometry geometry_ = MakeSetupGeometry(622, 405, 311, 311);
-    std::unique_ptr<SetupWindowState> state_;
+    std::unique_ptr<SharedSetupState> state_;
     std::unique_ptr<SetupPage> page_;
     std::unique_ptr<SetupAnimation> animation_;
     std::unique_ptr<DownloadView> downloadView_;
@@ -179,14 +179,14 @@ TEST_F(SetupPageTest, FinishedLayoutWidensTheMainButtonEveryTime) {
         EXPECT_EQ(page_->btnInstall->GetRect().left, 191 - 400);
         EXPECT_EQ(page_->btnInstall->GetRect().right, 431 + 400);
         EXPECT_EQ(page_->btnInstall->GetText(), L"Start Norvik Zentaro Downloader");
-        state_->eInstall = AfterInstall;
+        state_->Update([](SetupWindowState& state) { state.eInstall = AfterInstall; });
         painter_->Paint(0);
         EXPECT_EQ(window.PixelAt(5, 100), pictures_.background.Pixels()[100 * 622 + 5]);
         EXPECT_EQ(window.PixelAt(5, 340), kBottomBand) << "the wide button has no fill";
         EXPECT_EQ(window.PixelAt(13 + 5, 10 + 7), LoadSkinBitmap(139)->Pixel(5, 7));
         EXPECT_EQ(window.PixelAt(608, 10), LoadSkinBitmap(148)->Pixel(8, 10));
 
-        state_->launchEnabled = false;
+        state_->Update([](SetupWindowState& state) { state.launchEnabled = false; });
         page_->UpdateCtrlStatus(kLayoutFinished);
         EXPECT_FALSE(page_->btnInstall->IsVisible());
     });
@@ -196,7 +196,7 @@ TEST_F(SetupPageTest, RetryViewShowsTheFailureTextTryAgainAndCloseOnly) {
     Run(1033, [&](HeadlessWindowHost& window) {
         page_->UpdateCtrlStatus(kLayoutWorking);
         page_->UpdateCtrlStatus(kLayoutRetry);
-        state_->eInstall = RetryInstall;
+        state_->Update([](SetupWindowState& state) { state.eInstall = RetryInstall; });
         painter_->Paint(0);
         EXPECT_EQ(page_->btnInstall->GetText(), L"Try Again");
         EXPECT_EQ(window.PixelAt(156, 22), pictures_.retry.Pixels()[0]);
@@ -227,10 +227,12 @@ TEST_F(SetupPageTest, RetryViewShowsTheFailureTextTryAgainAndCloseOnly) {
 TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
     Run(1033, [&](HeadlessWindowHost& window) {
         page_->UpdateCtrlStatus(kLayoutWorking);
-        state_->eInstall = OnInstall;
-        state_->downloadDone = true;
-        state_->animMode = AnimProgress;
-        state_->installPermille = 575;
+        state_->Update([](SetupWindowState& state) {
+            state.eInstall = OnInstall;
+            state.downloadDone = true;
+            state.animMode = AnimProgress;
+            state.installPermille = 575;
+        });
         const std::uint32_t dark = PixelOf(40, 40, 90);
         FramePixels frame(622, 405, dark);
         std::atomic<bool> stop{false};
@@ -260,7 +262,7 @@ TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
         EXPECT_EQ(window.PixelAt(1, 1), 0u);
         frame.Fill(PixelOf(1, 2, 3));
         ASSERT_TRUE(animation_->Exchange().Put(frame, stop));
-        state_->animMode = AnimWaiting;
+        state_->Update([](SetupWindowState& state) { state.animMode = AnimWaiting; });
         painter_->Paint(0);
         EXPECT_EQ(window.PixelAt(311, 355), PixelOf(1, 2, 3)) << "no percentage while waiting";
     });
