@@ -174,7 +174,6 @@ class InstallTest : public ::testing::Test {
         testing::MakeFolders(user_.Home() + "/Desktop");
         user_.Environment().Set("LC_ALL", "en_US.UTF-8");
         user_.Environment().Set("TMPDIR", temporaryFolder_);
-        user_.Environment().Set("NORVIK_STAND_IN_RECORD", shared_ + "/runs");
         testing::WriteTextFile(shared_ + "/runs", "");
         chmod((shared_ + "/runs").c_str(), 0666);  // the launched product runs as the user
         testing::WriteTextFile(
@@ -202,6 +201,7 @@ class InstallTest : public ::testing::Test {
                           package.product + "/Norvik Zentaro Downloader.exe");
         }
         testing::WriteTextFile(package.product + "/stand-in-mode", files.mode + "\n");
+        testing::WriteTextFile(package.product + "/stand-in-record", shared_ + "/runs\n");
         testing::WriteTextFile(package.product + "/readme.txt", files.readme);
         testing::WritePseudoRandomFile(package.product + "/data/blocks.bin", files.dataSize);
         testing::WriteTextFile(package.product + "/lang/" + files.language + ".ini",
