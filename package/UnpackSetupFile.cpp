@@ -20,6 +20,7 @@
 #include "platform/files/PathWalk.h"
 #include "platform/machine/UserFolders.h"
 #include "system/DirectoryTree.h"
+#include "system/HomeFolders.h"
 #include "system/InstallLog.h"
 #include "system/PathText.h"
 #include "system/ProductPrograms.h"
@@ -209,6 +210,13 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
         if (IsFolder(narrowFolder)) {
             LogLine("UnpackSetupFile : other users can change the program folder.\n");
         }
+        Fail(progress, UnpackError::DirWriteError, UnpackError::DirWriteError);
+        return E_FAIL;
+    }
+    if (IsRootOrHomeOrAboveAHome(narrowFolder)) {
+        LogLine(
+            "UnpackSetupFile : the program folder is \"/\", a home folder or one above a "
+            "home.\n");
         Fail(progress, UnpackError::DirWriteError, UnpackError::DirWriteError);
         return E_FAIL;
     }

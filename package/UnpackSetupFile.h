@@ -27,7 +27,8 @@ enum class UnpackError : std::int32_t {
 // its header copy "uninstall.exe.bin" there. S_OK; E_POINTER for a null setupFilePath; E_FAIL
 // otherwise, with the detail in GetUnpackError(). removeTempFolder goes to the extraction.
 // Run as root, it reads only a setup file that OpenSetupFile accepts (EACCES otherwise) and
-// extracts only into a folder that root alone controls (DirWriteError otherwise); a header
+// extracts only into a folder that root alone controls (DirWriteError otherwise); "/", a home
+// folder and a folder above a home are refused as DirWriteError whoever runs it; a header
 // folder name that is not one plain folder name ("/", "..", control characters) is refused as
 // OffsetError, a header that cannot be used, before anything is made.
 HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback progress,

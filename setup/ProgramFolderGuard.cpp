@@ -8,14 +8,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
-#include <vector>
 
 #include "package/SetupFileHeader.h"
-#include "platform/DesktopUser.h"
 #include "platform/TextCodec.h"
 #include "platform/files/PathWalk.h"
 #include "system/DirectoryTree.h"
+#include "system/HomeFolders.h"
 #include "system/InstallLog.h"
 #include "system/ProductPrograms.h"
 
@@ -78,32 +76,6 @@ bool HoldsProductHeaderCopy(const std::string& folder, const std::string& produc
            HeaderText(header.folderName) == productFolderName;
 }
 
-// Whether the folder is "/", or the home of the user running the setup or of the desktop user
-// behind it, or a folder above one.
-bool HoldsAHome(const std::string& resolvedFolder) {
-    if (resolvedFolder == "/") {
-        return true;
-    }
-    std::vector<std::string> homes;
-    if (const char* home = std::getenv("HOME")) {
-        homes.push_back(home);
-    }
-    if (const std::optional<DesktopUser> user = FindDesktopUser()) {
-        homes.push_back(user->home);
-    }
-    for (const std::string& home : homes) {
-        const std::string resolvedHome = ResolvedPath(home);
-        if (resolvedHome.empty()) {
-            continue;
-        }
-        if (resolvedHome == resolvedFolder ||
-            resolvedHome.compare(0, resolvedFolder.size() + 1, resolvedFolder + "/") == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 bool IsOwnProgramFolder(const std::string& folder, const std::string& productFolderName) {
@@ -114,7 +86,8 @@ bool IsOwnProgramFolder(const std::string& folder, const std::string& productFol
     const std::string resolved = ResolvedPath(folder);
     // Run as root, a folder that others can change is one the unpack refuses: emptying it would
     // only lose the old install.
-    return !resolved.empty() && !HoldsAHome(resolved) && IsRootControlledFolder(resolved, false) &&
+    return !resolved.empty() && !IsRootOrHomeOrAboveAHome(resolved) &&
+           IsRootControlledFolder(resolved, false) &&
            IsRegularFileHere(folder + "/" + kUninstallerName) &&
            HoldsProductHeaderCopy(folder, productFolderName);
 }

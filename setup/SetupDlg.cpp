@@ -20,6 +20,7 @@
 #include "system/DesktopLaunch.h"
 #include "system/DirectoryTree.h"
 #include "system/DocumentsPath.h"
+#include "system/HomeFolders.h"
 #include "system/Identifiers.h"
 #include "system/InstallLog.h"
 #include "system/OldVersion.h"
@@ -435,6 +436,11 @@ bool SetupDlg::CheckInstallTarget() {
     const std::string narrowFolder = ToNarrow(folder);
     LogLine("Install Path Info : %s .", narrowFolder.c_str());
     if (!wholePath || !IsDirectory(narrowFolder)) {
+        return Refuse(kProductNameWide, TXT_PATH_INVALID);
+    }
+    if (IsRootOrHomeOrAboveAHome(narrowFolder)) {
+        LogLine("Install Path Info : \"/\", a home folder or one above a home : %s .",
+                narrowFolder.c_str());
         return Refuse(kProductNameWide, TXT_PATH_INVALID);
     }
     const std::wstring oldFolder = InstallDir();

@@ -12,6 +12,7 @@
 #include "package/C7ZExtractor.h"
 #include "package/I7zFileInfoCallback.h"
 #include "package/SetupFileHeader.h"
+#include "package/SevenZipConsole.h"
 #include "platform/TextCodec.h"
 #include "platform/files/CheckedFiles.h"
 #include "platform/files/FileAccess.h"
@@ -372,6 +373,32 @@ TEST_F(UnpackSetupFileTest, HeaderFolderNamesThatLeaveProgramFilesAreRefused) {
         GetProgramPath(proposed, ToWide(c.name), false, false);
         EXPECT_TRUE(proposed.empty());
     }
+}
+
+// "/", a home folder and a folder holding a home never become program folders, whoever runs the
+// setup: nothing is extracted or written there.
+TEST_F(UnpackSetupFileTest, RootAndHomeFoldersAreRefused) {
+    static std::vector<std::string> handedFolders;
+    handedFolders.clear();
+    UseSevenZipRunner(
+        [](int argc, const char* const* argv, void*, SevenZipErrorHook, SevenZipProgressHook) {
+            handedFolders.emplace_back(argc > 3 ? argv[3] : "");
+            return 0;
+        });
+    MakePackage(product_, kUninstaller, package_);
+    const std::string holdingTheHome = folder_ / "user";
+    for (const std::string& program : {std::string("/"), user_.Home(), holdingTheHome}) {
+        SCOPED_TRACE(program);
+        progress_ = ProgressRecorder();
+        EXPECT_EQ(Unpack(package_, &program, true, false), E_FAIL);
+        EXPECT_EQ(GetUnpackErrorName(), "DirWriteError");
+        EXPECT_EQ(progress_.Events().back(), (Event{kProgressUnpackFailed, 10002, 0}));
+    }
+    UseSevenZipRunner(nullptr);
+    EXPECT_TRUE(handedFolders.empty());
+    EXPECT_TRUE(FolderNames(user_.Home()).empty());
+    EXPECT_TRUE(log_.Has(
+        "UnpackSetupFile : the program folder is \"/\", a home folder or one above a home.\n"));
 }
 
 // A setup run as root through sudo unpacking what it downloaded into the user's Downloads folder;

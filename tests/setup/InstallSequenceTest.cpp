@@ -635,9 +635,9 @@ TEST_F(InstallTest, MainExecutableThatNeverEndsIsEndedAfterTheLongestWait) {
     EXPECT_EQ(UninstallValue("InstallLocation"), ProgramFolder());
 }
 
-// The home folder typed as the program folder is never emptied: every file in it stays, byte
-// for byte, and the product is unpacked among them.
-TEST_F(InstallTest, HomeFolderTypedAsProgramFolderKeepsEveryFile) {
+// The home folder typed as the program folder is refused with the invalid-path box before
+// anything is downloaded: every file in it stays, byte for byte, and nothing is unpacked there.
+TEST_F(InstallTest, HomeFolderTypedAsProgramFolderIsRefusedAndKeepsEveryFile) {
     const std::string home = user_.Home();
     testing::WriteTextFile(home + "/Documents/letter.txt", "Dear reader\n");
     testing::WritePseudoRandomFile(home + "/Pictures/holiday.jpg", 70000);
@@ -648,7 +648,7 @@ TEST_F(InstallTest, HomeFolderTypedAsProgramFolderKeepsEveryFile) {
     symlink((folder_ / "elsewhere").c_str(), (home + "/elsewhere-link").c_str());
     const TestPackage package = MakeTestPackage("v1", ProductFiles{});
     ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
-    const std::map<std::string, std::string> before = Snapshot(home, {home + "/Downloads"});
+    const std::map<std::string, std::string> before = Snapshot(home, {});
     SetupDlg setup;
     Prepare(setup, package);
     RunSetup(setup, [&](Driver& driver) {
@@ -657,19 +657,17 @@ TEST_F(InstallTest, HomeFolderTypedAsProgramFolderKeepsEveryFile) {
             window.Click(540, 372);  // "Custom" opens the folder entry
             window.FindTextEntry()->SetText(ToWide(home));
         }));
+        // The refusal's box is shown and answered within the click.
         ASSERT_TRUE(driver.ClickMainButton());
-        EXPECT_TRUE(WaitForFinishedPage(setup));
+        EXPECT_EQ(setup.State().eInstall, BeforeInstall);
     });
-    EXPECT_EQ(setup.InstallDir(), ToWide(home));
-    EXPECT_TRUE(log_.Has("Keep program folder, not the product's own.(" + home + ")"));
-    const std::map<std::string, std::string> after = Snapshot(home, {home + "/Downloads"});
-    for (const auto& [path, content] : before) {
-        const auto kept = after.find(path);
-        ASSERT_NE(kept, after.end()) << path << " is gone";
-        EXPECT_EQ(kept->second, content) << path << " changed";
-    }
+    ASSERT_EQ(boxTitles_.size(), 1u);
+    EXPECT_EQ(boxTitles_[0], L"Norvik Zentaro Downloader");
+    EXPECT_TRUE(
+        log_.Has("Install Path Info : \"/\", a home folder or one above a home : " + home + " ."));
+    EXPECT_EQ(Snapshot(home, {}), before);
     EXPECT_EQ(testing::ReadTextFile(folder_ / "elsewhere/target.txt"), "outside the home\n");
-    EXPECT_TRUE(testing::SameFiles(package.product, home));
+    EXPECT_TRUE(Runs().empty());
 }
 
 // Installing again over an installed product, with the same package and then a newer one,

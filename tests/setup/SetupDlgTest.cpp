@@ -347,6 +347,17 @@ TEST_F(SetupWindowTest, RefusalsShowTheirBoxAndKeepTheFirstPage) {
          [&](SetupDlg& window) { window.Page()->editFolder->SetText(L"Programs/Norvik"); },
          L"Norvik Zentaro Downloader", TXT_PATH_INVALID},
         {"exactly 256 MB free", [&](SetupDlg&) { freeMb_ = 256; }, L"Quillix", TXT_NO_SPACE},
+        {"the root folder", [&](SetupDlg& window) { window.Page()->editFolder->SetText(L"/"); },
+         L"Norvik Zentaro Downloader", TXT_PATH_INVALID},
+        {"a home folder",
+         [&](SetupDlg& window) { window.Page()->editFolder->SetText(ToWide(user_.Home())); },
+         L"Norvik Zentaro Downloader", TXT_PATH_INVALID},
+        {"a folder holding a home, named through a link",
+         [&](SetupDlg& window) {
+             symlink(folder_.Path().c_str(), (folder_ / "link").c_str());
+             window.Page()->editFolder->SetText(ToWide(folder_ / "link/"));
+         },
+         L"Norvik Zentaro Downloader", TXT_PATH_INVALID},
     };
     for (const Case& c : cases) {
         SetupDlg window;
