@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "norvik/DeploymentSettings.h"
+#include "package/ProgramFolderTree.h"
 #include "package/UnpackSetupFile.h"
 #include "platform/MonotonicTick.h"
 #include "platform/TextCodec.h"
@@ -18,7 +19,6 @@
 #include "setup/ProductVersionText.h"
 #include "system/DebugSettings.h"
 #include "system/DesktopLaunch.h"
-#include "system/DirectoryTree.h"
 #include "system/DocumentsPath.h"
 #include "system/HomeFolders.h"
 #include "system/Identifiers.h"
@@ -431,7 +431,7 @@ bool SetupDlg::CheckInstallTarget() {
     // A folder is made only from a whole path, never against the setup's working folder.
     const bool wholePath = !folder.empty() && folder[0] == L'/';
     if (wholePath) {
-        MakeDirectoryTree(folder);
+        MakeProgramFolderTree(folder);
     }
     const std::string narrowFolder = ToNarrow(folder);
     LogLine("Install Path Info : %s .", narrowFolder.c_str());
@@ -576,7 +576,7 @@ void SetupDlg::OnBtnBrower() {
     const std::wstring startFolder = InstallDir();
     LogLine("OnBtnBrower() path = %s", ToNarrow(startFolder).c_str());
     if (!IsDirectory(ToNarrow(startFolder))) {
-        MakeDirectoryTree(startFolder);
+        MakeProgramFolderTree(startFolder);
     }
     IWindowSystem* system = GetWindowSystem();
     std::wstring picked;

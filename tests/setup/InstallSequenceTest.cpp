@@ -347,6 +347,12 @@ class InstallTest : public ::testing::Test {
         const std::string opened = shared_ + "/opened";
         return testing::PathExists(opened) ? testing::ReadTextFile(opened) : std::string();
     }
+    // The file that holds the uninstall key's values in the key store.
+    std::string UninstallKeyValuesFile() const {
+        return user_.SystemRootFolder() +
+               "/var/lib/norvik-setup/registry/SOFTWARE/Microsoft/Windows/CurrentVersion/"
+               "Uninstall/Norvik Zentaro Downloader/.values";
+    }
     static std::string UninstallValue(const std::string& name) {
         CMyRegKey key;
         std::string value;
@@ -648,7 +654,10 @@ TEST_F(InstallTest, HomeFolderTypedAsProgramFolderIsRefusedAndKeepsEveryFile) {
     symlink((folder_ / "elsewhere").c_str(), (home + "/elsewhere-link").c_str());
     const TestPackage package = MakeTestPackage("v1", ProductFiles{});
     ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
-    const std::map<std::string, std::string> before = Snapshot(home, {});
+    // The setup's own log and download folders aside.
+    const std::vector<std::string> setupsOwn = {home + "/Documents/Norvik Zentaro Downloader",
+                                                home + "/Downloads"};
+    const std::map<std::string, std::string> before = Snapshot(home, setupsOwn);
     SetupDlg setup;
     Prepare(setup, package);
     RunSetup(setup, [&](Driver& driver) {
@@ -665,13 +674,14 @@ TEST_F(InstallTest, HomeFolderTypedAsProgramFolderIsRefusedAndKeepsEveryFile) {
     EXPECT_EQ(boxTitles_[0], L"Norvik Zentaro Downloader");
     EXPECT_TRUE(
         log_.Has("Install Path Info : \"/\", a home folder or one above a home : " + home + " ."));
-    EXPECT_EQ(Snapshot(home, {}), before);
+    EXPECT_EQ(Snapshot(home, setupsOwn), before);
     EXPECT_EQ(testing::ReadTextFile(folder_ / "elsewhere/target.txt"), "outside the home\n");
     EXPECT_TRUE(Runs().empty());
 }
 
 // Installing again over an installed product, with the same package and then a newer one,
-// leaves exactly the package's files each time.
+// leaves exactly the package's files each time, beside the files someone else put into the
+// program folder, which every reinstall keeps.
 TEST_F(InstallTest, ReinstallOverAnInstalledProductLeavesExactlyTheNewFiles) {
     auto installed = [this](const std::string& folder) {
         std::vector<std::string> names;
@@ -681,6 +691,7 @@ TEST_F(InstallTest, ReinstallOverAnInstalledProductLeavesExactlyTheNewFiles) {
         std::sort(names.begin(), names.end());
         return names;
     };
+    const std::vector<std::string> foreign = {"lang/mine.ini", "notes-of-mine.txt"};
     std::vector<std::string> expected;
     auto install = [&](const TestPackage& package) {
         SetupDlg setup;
@@ -691,14 +702,17 @@ TEST_F(InstallTest, ReinstallOverAnInstalledProductLeavesExactlyTheNewFiles) {
         });
         EXPECT_TRUE(setup.Installer().Results().unpackOk);
         expected = installed(package.product);
-        expected.push_back("uninstall.exe");
-        expected.push_back("uninstall.exe.bin");
+        expected.insert(expected.end(), {"uninstall.exe", "uninstall.exe.bin", "uninstall.list"});
+        expected.insert(expected.end(), foreign.begin(), foreign.end());
         std::sort(expected.begin(), expected.end());
     };
     {
         const TestPackage first = MakeTestPackage("v1", ProductFiles{});
         ASSERT_TRUE(first.farm->Start()) << first.farm->Error();
         install(first);
+        for (const std::string& name : foreign) {
+            testing::WriteTextFile(ProgramFolder() + "/" + name, "not the install's\n");
+        }
         install(first);
         EXPECT_TRUE(testing::SameFiles(first.product, ProgramFolder()));
         EXPECT_EQ(installed(ProgramFolder()), expected);
@@ -712,10 +726,55 @@ TEST_F(InstallTest, ReinstallOverAnInstalledProductLeavesExactlyTheNewFiles) {
     ASSERT_TRUE(second.farm->Start()) << second.farm->Error();
     install(second);
     EXPECT_TRUE(testing::SameFiles(second.product, ProgramFolder()));
+    EXPECT_EQ(installed(ProgramFolder()), expected) << "lang/de.ini of the first went";
+    for (const std::string& name : foreign) {
+        EXPECT_EQ(testing::ReadTextFile(ProgramFolder() + "/" + name), "not the install's\n");
+    }
     EXPECT_EQ(UninstallValue("DisplayVersion"), "1.3.0.0");
     const std::vector<std::string> runs = Runs();
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[1].find("|/new"), std::string::npos) << "an install over the product";
+}
+
+// A reinstall whose archive cannot be unpacked leaves the earlier install whole, byte for byte,
+// and still registered; the log keeps its order.
+TEST_F(InstallTest, FailedReinstallLeavesTheEarlierInstallWholeAndRegistered) {
+    {
+        const TestPackage first = MakeTestPackage("v1", ProductFiles{});
+        ASSERT_TRUE(first.farm->Start()) << first.farm->Error();
+        SetupDlg setup;
+        Prepare(setup, first);
+        RunSetup(setup, [&](Driver& driver) {
+            ASSERT_TRUE(StartInstall(driver));
+            EXPECT_TRUE(WaitForFinishedPage(setup));
+        });
+        ASSERT_TRUE(setup.Installer().Results().unpackOk);
+    }
+    fs::remove(DownloadTarget());
+    const std::map<std::string, std::string> before =
+        Snapshot(user_.SystemRootFolder(), {user_.SystemRootFolder() + "/var"});
+    const std::string keyBefore = testing::ReadTextFile(UninstallKeyValuesFile());
+    ProductFiles newer;
+    newer.version = "1.3.0.0";
+    newer.damagedArchive = true;
+    const TestPackage second = MakeTestPackage("v2", newer);
+    ASSERT_TRUE(second.farm->Start()) << second.farm->Error();
+    SetupDlg setup;
+    Prepare(setup, second);
+    RunSetup(setup, [&](Driver& driver) {
+        ASSERT_TRUE(StartInstall(driver));
+        EXPECT_TRUE(WaitForFinishedPage(setup));
+    });
+    EXPECT_FALSE(setup.Installer().Results().unpackOk);
+    ASSERT_EQ(FailureBoxes().size(), 1u);
+    EXPECT_EQ(Snapshot(user_.SystemRootFolder(), {user_.SystemRootFolder() + "/var"}), before);
+    EXPECT_EQ(testing::ReadTextFile(UninstallKeyValuesFile()), keyBefore);
+    EXPECT_EQ(UninstallValue("DisplayVersion"), "1.2.0.0");
+    EXPECT_EQ(UninstallValue("InstallLocation"), ProgramFolder());
+    EXPECT_TRUE(LoggedInOrder(
+        log_.Messages(),
+        {"Begin depack file.\n", "Begin delete file.(" + ProgramFolder() + ")", "End delete file.",
+         "Begin unpack file.\n", "Failed unpack file.\n", "Install File Result …"}));
 }
 
 // The disk fills while the product is unpacked: the install fails with its box, and nothing
