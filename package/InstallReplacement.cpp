@@ -79,10 +79,12 @@ bool HoldsOnlyEarlierEntries(const std::string& programFolder, const std::string
 }
 
 // The first place in the program folder where a staged entry would replace something that is
-// not the earlier install's; empty when there is none.
+// not the earlier install's; empty when there is none. Folders that are there already and not
+// the earlier install's, which staged folders merge into, go to foreignFolders: the install
+// puts files into them but did not make them.
 std::string FindForeignInTheWay(const std::string& programFolder,
-                                const std::vector<ListedEntry>& staged,
-                                const EarlierKinds& earlier) {
+                                const std::vector<ListedEntry>& staged, const EarlierKinds& earlier,
+                                std::set<std::string>& foreignFolders) {
     std::set<std::string> absent;  // staged folders that move in whole, with what they hold
     for (const ListedEntry& entry : staged) {
         if (absent.count(ParentOf(entry.path)) != 0) {
@@ -99,10 +101,13 @@ std::string FindForeignInTheWay(const std::string& programFolder,
             continue;
         }
         const ListedKind there = KindOfMode(info.st_mode);
+        const auto found = earlier.find(entry.path);
         if (entry.kind == ListedKind::Folder && there == ListedKind::Folder) {
+            if (found == earlier.end() || found->second != ListedKind::Folder) {
+                foreignFolders.insert(entry.path);
+            }
             continue;
         }
-        const auto found = earlier.find(entry.path);
         if (found == earlier.end() || found->second != there ||
             (there == ListedKind::Folder &&
              !HoldsOnlyEarlierEntries(programFolder, entry.path, earlier))) {
@@ -217,14 +222,20 @@ ReplacementOutcome ReplaceEarlierInstall(const std::string& staging,
             staged.push_back(std::move(entry));
         }
     }
-    const std::string inTheWay = FindForeignInTheWay(programFolder, staged, earlierKinds);
+    std::set<std::string> foreignFolders;
+    const std::string inTheWay =
+        FindForeignInTheWay(programFolder, staged, earlierKinds, foreignFolders);
     if (!inTheWay.empty()) {
         outcome.problem = inTheWay + " is not of an earlier install";
         return outcome;
     }
     std::set<std::string> stagedPaths;
+    std::vector<ListedEntry> made;
     for (const ListedEntry& entry : staged) {
         stagedPaths.insert(entry.path);
+        if (foreignFolders.count(entry.path) == 0) {
+            made.push_back(entry);
+        }
     }
     std::vector<ListedEntry> earlierOnly;
     for (const ListedEntry& entry : earlier.entries) {
@@ -234,7 +245,7 @@ ReplacementOutcome ReplaceEarlierInstall(const std::string& staging,
     }
     // While files move, the list names both installs', so that whatever is in the folder at any
     // moment is named and an interrupted run leaves nothing unaccounted for.
-    InstallList list{programFolder, MergedMadeFolders(madeFolders, earlier.madeFolders), staged};
+    InstallList list{programFolder, MergedMadeFolders(madeFolders, earlier.madeFolders), made};
     InstallList both = list;
     both.entries.insert(both.entries.end(), earlierOnly.begin(), earlierOnly.end());
     if (!WriteInstallList(both, programFolder)) {

@@ -87,14 +87,18 @@ TEST(DemoProductTest, UninstallerRemovesOnlyWhatItsListNames) {
             [&output](const char* bytes, std::size_t count) { output.append(bytes, count); });
     };
 
+    // A tool of the folder's own, and a folder of the same name as one of the product's.
     const std::string typed = folder / "srv/tools";
     testing::WriteTextFile(typed + "/own-tool", "#!/bin/sh\n");
+    testing::WriteTextFile(typed + "/lang/own.ini", "[own]\n");
     ASSERT_TRUE(install(typed));
     std::string output;
     EXPECT_EQ(uninstall(typed, output), 0) << output;
-    EXPECT_EQ(testing::FolderNames(typed), std::vector<std::string>{"own-tool"});
+    EXPECT_EQ(testing::FolderNames(typed), (std::vector<std::string>{"lang", "own-tool"}));
+    EXPECT_EQ(testing::FolderNames(typed + "/lang"), std::vector<std::string>{"own.ini"});
     EXPECT_NE(output.find("removed " + typed + "/readme.txt\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("removed " + typed + "/lang\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("removed " + typed + "/lang/de.ini\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find(typed + "/lang\n"), std::string::npos) << "not the install's folder";
     EXPECT_NE(output.find("left " + typed + ": it was there before the install\n"),
               std::string::npos)
         << output;
