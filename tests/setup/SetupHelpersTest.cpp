@@ -5,15 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <functional>
-#include <map>
-#include <set>
-#include <thread>
 
 #include "norvik/DeploymentSettings.h"
-#include "package/SetupFileHeader.h"
 #include "platform/TextCodec.h"
 #include "setup/ClientIds.h"
 #include "setup/DownloadTarget.h"
