@@ -13,7 +13,6 @@
 #include "setup/FinishPage.h"
 #include "setup/InstallId.h"
 #include "setup/MainExecutableRun.h"
-#include "setup/ProgramFolderGuard.h"
 #include "system/DebugSettings.h"
 #include "system/IconRefresh.h"
 #include "system/InstallLog.h"
@@ -231,8 +230,10 @@ void InstallSequence::RunInstallPhase(const InstallRequest& request) {
     RunningProductGuard(installDir, sources_.processes).CloseRunningProducts();
 
     LogLine("Begin depack file.\n");
+    // The earlier install's files go by its list inside the unpack, once the new ones are in
+    // place: a failed unpack leaves the earlier install whole, and what the list does not name
+    // stays. The two lines keep their place in the log.
     LogLine("Begin delete file.(%s)", ToNarrow(installDir).c_str());
-    EmptyOwnProgramFolder(installDir, folderName);
     LogLine("End delete file.");
     const HRESULT result = UnpackSetupFile(
         packagePath_.c_str(),

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "norvik/DeploymentSettings.h"
+#include "package/ProgramFolderTree.h"
 #include "package/UnpackSetupFile.h"
 #include "platform/MonotonicTick.h"
 #include "platform/TextCodec.h"
@@ -16,8 +17,8 @@
 #include "setup/FolderChoice.h"
 #include "setup/ProductLaunch.h"
 #include "system/DebugSettings.h"
-#include "system/DirectoryTree.h"
 #include "system/DocumentsPath.h"
+#include "system/HomeFolders.h"
 #include "system/Identifiers.h"
 #include "system/InstallLog.h"
 #include "system/PathText.h"
@@ -347,11 +348,16 @@ bool SetupDlg::CheckInstallTarget() {
     // A folder is made only from a whole path, never against the setup's working folder.
     const bool wholePath = !folder.empty() && folder[0] == L'/';
     if (wholePath) {
-        MakeDirectoryTree(folder);
+        MakeProgramFolderTree(folder);
     }
     const std::string narrowFolder = ToNarrow(folder);
     LogLine("Install Path Info : %s .", narrowFolder.c_str());
     if (!wholePath || !IsDirectory(narrowFolder)) {
+        return Refuse(window, kProductNameWide, TXT_PATH_INVALID);
+    }
+    if (IsRootOrHomeOrAboveAHome(narrowFolder)) {
+        LogLine("Install Path Info : \"/\", a home folder or one above a home : %s .",
+                narrowFolder.c_str());
         return Refuse(window, kProductNameWide, TXT_PATH_INVALID);
     }
     const std::wstring oldFolder = facts_.installDir;
@@ -443,7 +449,7 @@ void SetupDlg::OnBtnBrower() {
     const std::wstring startFolder = facts_.installDir;
     LogLine("OnBtnBrower() path = %s", ToNarrow(startFolder).c_str());
     if (!IsDirectory(ToNarrow(startFolder))) {
-        MakeDirectoryTree(startFolder);
+        MakeProgramFolderTree(startFolder);
     }
     IWindowSystem* system = GetWindowSystem();
     std::wstring picked;

@@ -285,14 +285,16 @@ TEST_F(PersonLikeInstallTest, CountdownInstallsAndTheUninstallCommandUndoesExact
 }
 
 // "Custom" opens the options area and stops the countdown; the folder typed into the entry is
-// where the product goes and what the uninstall entry names.
+// where the product goes and what the uninstall entry names. The folder already held a file of
+// someone else's: the uninstall command removes the product and keeps that file and the folder.
 TEST_F(PersonLikeInstallTest, CustomWithATypedFolderInstallsThere) {
     AddDemoMirrors(MirrorSettings::Good());
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    const std::string typed = folder_ / "Apps/Zentaro here";
+    testing::WriteTextFile(typed + "/tool-of-its-own.sh", "#!/bin/sh\necho mine\n");
     ASSERT_TRUE(Start());
     Click(540, 372);
     ASSERT_TRUE(testing::WaitUntil([&] { return PixelAt(300, 560) == kOptionsBack; }, 5s, 100ms));
-    const std::string typed = folder_ / "Apps/Zentaro here";
     Click(300, 473);
     display_.RunTool({"/usr/bin/xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"});
     display_.RunTool({"/usr/bin/xdotool", "type", "--delay", "10", typed});
@@ -308,6 +310,16 @@ TEST_F(PersonLikeInstallTest, CustomWithATypedFolderInstallsThere) {
     EXPECT_EQ(UninstallValue("InstallLocation"), typed);
     EXPECT_FALSE(testing::PathExists(ProgramFolder()));
     CloseAndExpectTheEnd();
+
+    ChildProcess uninstall({"/bin/sh", "-c", UninstallValue("UninstallString")}, {});
+    EXPECT_EQ(uninstall.Wait(30s), std::optional<int>(0));
+    EXPECT_EQ(testing::ReadTextFile(typed + "/tool-of-its-own.sh"), "#!/bin/sh\necho mine\n");
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(typed)) {
+        left.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"tool-of-its-own.sh"});
+    EXPECT_FALSE(testing::PathExists(UninstallKeyFolder()));
 }
 
 // No mirror answers: the retry page with "Try Again"; once the mirrors are up, the press

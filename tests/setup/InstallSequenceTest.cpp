@@ -214,7 +214,6 @@ class InstallTest : public ::testing::Test {
         // The setup chooses its language before anything else; the shortcuts are named in it.
         SetupLanguage(L"Norvik Zentaro Downloader", 0);
         user_.Environment().Set("TMPDIR", temporaryFolder_);
-        user_.Environment().Set("NORVIK_STAND_IN_RECORD", shared_ + "/runs");
         testing::WriteTextFile(shared_ + "/runs", "");
         chmod((shared_ + "/runs").c_str(), 0666);  // the launched product runs as the user
         testing::WriteTextFile(
@@ -244,6 +243,7 @@ class InstallTest : public ::testing::Test {
                           package.product + "/Norvik Zentaro Downloader.exe");
         }
         testing::WriteTextFile(package.product + "/stand-in-mode", files.mode + "\n");
+        testing::WriteTextFile(package.product + "/stand-in-record", shared_ + "/runs\n");
         testing::WriteTextFile(package.product + "/readme.txt", files.readme);
         testing::WritePseudoRandomFile(package.product + "/data/blocks.bin", files.dataSize);
         testing::WriteTextFile(package.product + "/lang/" + files.language + ".ini",
@@ -364,6 +364,12 @@ class InstallTest : public ::testing::Test {
     std::string Opened() const {
         const std::string opened = shared_ + "/opened";
         return testing::PathExists(opened) ? testing::ReadTextFile(opened) : std::string();
+    }
+    // The file that holds the uninstall key's values in the key store.
+    std::string UninstallKeyValuesFile() const {
+        return user_.SystemRootFolder() +
+               "/var/lib/norvik-setup/registry/SOFTWARE/Microsoft/Windows/CurrentVersion/"
+               "Uninstall/Norvik Zentaro Downloader/.values";
     }
     static std::string UninstallValue(const std::string& name) {
         CMyRegKey key;
@@ -603,9 +609,9 @@ TEST_F(InstallTest, MainExecutableThatNeverEndsIsEndedAfterTheLongestWait) {
     EXPECT_EQ(UninstallValue("InstallLocation"), ProgramFolder());
 }
 
-// The home folder given as the program folder is never emptied: every file in it stays, byte
-// for byte, and the product is unpacked among them.
-TEST_F(InstallTest, HomeFolderTypedAsProgramFolderKeepsEveryFile) {
+// A home folder given as the program folder (the window's checks refuse it first) is refused by
+// the unpack too: every file in it stays, byte for byte, and nothing is unpacked there.
+TEST_F(InstallTest, HomeFolderAsProgramFolderIsRefusedByTheUnpackAndKeepsEveryFile) {
     const std::string home = user_.Home();
     testing::WriteTextFile(home + "/Documents/letter.txt", "Dear reader\n");
     testing::WritePseudoRandomFile(home + "/Pictures/holiday.jpg", 70000);
@@ -616,24 +622,22 @@ TEST_F(InstallTest, HomeFolderTypedAsProgramFolderKeepsEveryFile) {
     symlink((folder_ / "elsewhere").c_str(), (home + "/elsewhere-link").c_str());
     const TestPackage package = MakeTestPackage("v1", ProductFiles{});
     ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
-    const std::map<std::string, std::string> before = Snapshot(home, {home + "/Downloads"});
+    // The setup's own log and download folders aside.
+    const std::vector<std::string> setupsOwn = {home + "/Documents/Norvik Zentaro Downloader",
+                                                home + "/Downloads"};
+    const std::map<std::string, std::string> before = Snapshot(home, setupsOwn);
     const std::unique_ptr<InstallSequence> sequence = MakeSequence(package);
     sequence->DoInstall(Request(home));
-    EXPECT_TRUE(observer_.Finished());
-    EXPECT_EQ(observer_.Outcome().programFolder, ToWide(home));
-    EXPECT_TRUE(log_.Has("Keep program folder, not the product's own.(" + home + ")"));
-    const std::map<std::string, std::string> after = Snapshot(home, {home + "/Downloads"});
-    for (const auto& [path, content] : before) {
-        const auto kept = after.find(path);
-        ASSERT_NE(kept, after.end()) << path << " is gone";
-        EXPECT_EQ(kept->second, content) << path << " changed";
-    }
+    EXPECT_FALSE(observer_.Finished());
+    EXPECT_EQ(observer_.Failures(), std::vector<InstallFailure>{InstallFailure::UnpackFailed});
+    EXPECT_EQ(Changes(before, Snapshot(home, setupsOwn)), std::vector<std::string>{});
     EXPECT_EQ(testing::ReadTextFile(folder_ / "elsewhere/target.txt"), "outside the home\n");
-    EXPECT_TRUE(testing::SameFiles(package.product, home));
+    EXPECT_TRUE(Runs().empty());
 }
 
 // Installing again over an installed product, with the same package and then a newer one,
-// leaves exactly the package's files each time.
+// leaves exactly the package's files each time, beside the files someone else put into the
+// program folder, which every reinstall keeps.
 TEST_F(InstallTest, ReinstallOverAnInstalledProductLeavesExactlyTheNewFiles) {
     auto installed = [](const std::string& folder) {
         std::vector<std::string> names;
@@ -643,20 +647,24 @@ TEST_F(InstallTest, ReinstallOverAnInstalledProductLeavesExactlyTheNewFiles) {
         std::sort(names.begin(), names.end());
         return names;
     };
+    const std::vector<std::string> foreign = {"lang/mine.ini", "notes-of-mine.txt"};
     std::vector<std::string> expected;
     auto install = [&](const TestPackage& package) {
         const std::unique_ptr<InstallSequence> sequence = MakeSequence(package);
         sequence->DoInstall(Request());
         EXPECT_TRUE(sequence->Results().unpackOk);
         expected = installed(package.product);
-        expected.push_back("uninstall.exe");
-        expected.push_back("uninstall.exe.bin");
+        expected.insert(expected.end(), {"uninstall.exe", "uninstall.exe.bin", "uninstall.list"});
+        expected.insert(expected.end(), foreign.begin(), foreign.end());
         std::sort(expected.begin(), expected.end());
     };
     {
         const TestPackage first = MakeTestPackage("v1", ProductFiles{});
         ASSERT_TRUE(first.farm->Start()) << first.farm->Error();
         install(first);
+        for (const std::string& name : foreign) {
+            testing::WriteTextFile(ProgramFolder() + "/" + name, "not the install's\n");
+        }
         install(first);
         EXPECT_TRUE(testing::SameFiles(first.product, ProgramFolder()));
         EXPECT_EQ(installed(ProgramFolder()), expected);
@@ -670,10 +678,49 @@ TEST_F(InstallTest, ReinstallOverAnInstalledProductLeavesExactlyTheNewFiles) {
     ASSERT_TRUE(second.farm->Start()) << second.farm->Error();
     install(second);
     EXPECT_TRUE(testing::SameFiles(second.product, ProgramFolder()));
+    EXPECT_EQ(installed(ProgramFolder()), expected) << "lang/de.ini of the first went";
+    for (const std::string& name : foreign) {
+        EXPECT_EQ(testing::ReadTextFile(ProgramFolder() + "/" + name), "not the install's\n");
+    }
     EXPECT_EQ(UninstallValue("DisplayVersion"), "1.3.0.0");
     const std::vector<std::string> runs = Runs();
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[1].find("|/new"), std::string::npos) << "an install over the product";
+}
+
+// A reinstall whose archive cannot be unpacked leaves the earlier install whole, byte for byte,
+// and still registered; the log keeps its order.
+TEST_F(InstallTest, FailedReinstallLeavesTheEarlierInstallWholeAndRegistered) {
+    {
+        const TestPackage first = MakeTestPackage("v1", ProductFiles{});
+        ASSERT_TRUE(first.farm->Start()) << first.farm->Error();
+        const std::unique_ptr<InstallSequence> sequence = MakeSequence(first);
+        sequence->DoInstall(Request());
+        ASSERT_TRUE(sequence->Results().unpackOk);
+    }
+    fs::remove(DownloadTarget());
+    const std::map<std::string, std::string> before =
+        Snapshot(user_.SystemRootFolder(), {user_.SystemRootFolder() + "/var"});
+    const std::string keyBefore = testing::ReadTextFile(UninstallKeyValuesFile());
+    ProductFiles newer;
+    newer.version = "1.3.0.0";
+    newer.damagedArchive = true;
+    const TestPackage second = MakeTestPackage("v2", newer);
+    ASSERT_TRUE(second.farm->Start()) << second.farm->Error();
+    const std::unique_ptr<InstallSequence> sequence = MakeSequence(second);
+    sequence->DoInstall(Request());
+    EXPECT_FALSE(sequence->Results().unpackOk);
+    EXPECT_EQ(observer_.FailureBoxes(), 1);
+    EXPECT_EQ(
+        Changes(before, Snapshot(user_.SystemRootFolder(), {user_.SystemRootFolder() + "/var"})),
+        std::vector<std::string>{});
+    EXPECT_EQ(testing::ReadTextFile(UninstallKeyValuesFile()), keyBefore);
+    EXPECT_EQ(UninstallValue("DisplayVersion"), "1.2.0.0");
+    EXPECT_EQ(UninstallValue("InstallLocation"), ProgramFolder());
+    EXPECT_TRUE(LoggedInOrder(
+        log_.Messages(),
+        {"Begin depack file.\n", "Begin delete file.(" + ProgramFolder() + ")", "End delete file.",
+         "Begin unpack file.\n", "Failed unpack file.\n", "Install File Result …"}));
 }
 
 // The disk fills while the product is unpacked: the install fails with its box, and nothing

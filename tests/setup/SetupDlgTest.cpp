@@ -385,6 +385,20 @@ TEST_F(SetupWindowTest, RefusalsShowTheirBoxAndKeepTheFirstPage) {
          [&](SetupDlg& window) { window.Screen().Page().editFolder->SetText(L"Programs/Norvik"); },
          L"Norvik Zentaro Downloader", TXT_PATH_INVALID, false},
         {"exactly 256 MB free", [&](SetupDlg&) { freeMb_ = 256; }, L"Quillix", TXT_NO_SPACE, false},
+        {"the root folder",
+         [&](SetupDlg& window) { window.Screen().Page().editFolder->SetText(L"/"); },
+         L"Norvik Zentaro Downloader", TXT_PATH_INVALID, false},
+        {"a home folder",
+         [&](SetupDlg& window) {
+             window.Screen().Page().editFolder->SetText(ToWide(user_.Home()));
+         },
+         L"Norvik Zentaro Downloader", TXT_PATH_INVALID, false},
+        {"a folder holding a home, named through a link",
+         [&](SetupDlg& window) {
+             symlink(folder_.Path().c_str(), (folder_ / "link").c_str());
+             window.Screen().Page().editFolder->SetText(ToWide(folder_ / "link/"));
+         },
+         L"Norvik Zentaro Downloader", TXT_PATH_INVALID, false},
     };
     PlayInstall(nullptr);
     const ProductInfoHolder product32 = hooks_.profile;
