@@ -193,8 +193,13 @@ void norvik_progress_accessible_init(NorvikProgressAccessible*) {}
 
 void norvik_progress_accessible_class_init(NorvikProgressAccessibleClass*) {}
 
+// ATK's callers hand in a value either empty or already made for a double (the object's
+// "accessible-value" property).
 void SetDouble(GValue* value, double number) {
-    g_value_init(value, G_TYPE_DOUBLE);
+    if (!G_VALUE_HOLDS_DOUBLE(value)) {
+        *value = G_VALUE_INIT;
+        g_value_init(value, G_TYPE_DOUBLE);
+    }
     g_value_set_double(value, number);
 }
 
