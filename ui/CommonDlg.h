@@ -73,7 +73,6 @@ class CommonDlg {
     void DetachWindow();
     // The keyboard's way through the window's controls, whose stops the window declares.
     FocusChain& Focus() { return focus_; }
-    const FocusChain& Focus() const { return focus_; }
 
   protected:
     int fixedSize_ = 0;

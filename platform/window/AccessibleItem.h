@@ -35,7 +35,6 @@ struct AccessibleItem {
                focusable == other.focusable && focused == other.focused &&
                pressable == other.pressable && live == other.live && value == other.value;
     }
-    bool operator!=(const AccessibleItem& other) const { return !(*this == other); }
 };
 
 // Puts items in reading order: top to bottom, and left to right along a line.

@@ -17,6 +17,7 @@ namespace norvik {
 // next idle (never inside the screen reader's call). GTK thread only.
 class GtkAccessibleControls {
   public:
+    // The children of area's ATK object, none yet; presses go to events.
     GtkAccessibleControls(GtkWidget* area, IWindowHostEvents& events);
     // The objects turn defunct; a press still queued reaches nobody.
     ~GtkAccessibleControls();
