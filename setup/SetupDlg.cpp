@@ -201,6 +201,13 @@ int SetupDlg::OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
             return OnClose();
         case WM_ERASEBKGND:
             return 1;
+        case WM_KEYDOWN:
+            // Escape closes as the close button does, with the same question while working.
+            if (wParam == VK_ESCAPE) {
+                SendMessage(WM_CLOSE, 0, 0);
+                return 1;
+            }
+            return 0;
         case WM_TIMER:
             if (static_cast<int>(wParam) == kCountdownTimer) {
                 OnCountdownTick();

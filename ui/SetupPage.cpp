@@ -66,6 +66,12 @@ void SetupPage::BuildPage(IWindowHost& window, const SetupPageFacts& facts) {
     ShowOptionsArea(false);
     UpdateCtrlStatus(kLayoutFirstPage);
     controls_.AppendMouseListToPaintList();
+    controls_.SetSpokenName(btnClose, L"Close");
+    controls_.SetSpokenName(btnMinimize, L"Minimize");
+    controls_.SetSpokenName(btnBrowse, L"Browse");
+    controls_.SetAnnounced(lblCountdown);
+    owner_.Focus().SetOrder({btnInstall, chkAccept, lnkLicense, chkCustom, editFolder, btnBrowse,
+                             chkDesktop, lnkEdition});
 }
 
 // The main button, the start picture, the countdown and the "Custom" switch.

@@ -219,6 +219,53 @@ TEST_F(SetupPageTest, RetryViewShowsTheFailureTextTryAgainAndCloseOnly) {
             inkRows += ink ? 1 : 0;
         }
         EXPECT_GT(inkRows, 2 * 12) << "two lines of text at least";
+        // A screen reader reads what the view draws: the close button, the text, Try Again.
+        std::vector<std::wstring> names;
+        for (const AccessibleItem& item : window.AccessibleItems()) {
+            names.push_back(item.name);
+        }
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"Close", GetLangText(TXT_DOWNLOAD_FAILED),
+                                                    L"Try Again"}));
+    });
+}
+
+// Once a key was used the focused control wears an indigo ring on the view that shows it:
+// "Custom" on the first page, "Try Again" on the retry page, the wide start button on the
+// finished page; a screen reader finds the same control focused.
+TEST_F(SetupPageTest, FocusRingMarksTheFocusedControlOnEveryView) {
+    constexpr std::uint32_t kRing = 0x004A47B5;
+    Run(1033, [&](HeadlessWindowHost& window) {
+        const auto focusedName = [&window] {
+            for (const AccessibleItem& item : window.AccessibleItems()) {
+                if (item.focused) {
+                    return item.name;
+                }
+            }
+            return std::wstring();
+        };
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(470, 370), kBottomBand) << "no ring before a key";
+        EXPECT_EQ(focusedName(), L"Click to Install");
+        EXPECT_TRUE(window.PressKey(HostKey::Tab));
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(470, 370), kRing) << "round Custom";
+        EXPECT_EQ(window.PixelAt(473, 370), kBottomBand) << "two pixels off it";
+        EXPECT_EQ(focusedName(), L"Custom");
+
+        page_->chkCustom->SetVisible(false);  // as an install start does
+        page_->UpdateCtrlStatus(kLayoutWorking);
+        page_->UpdateCtrlStatus(kLayoutRetry);
+        state_->Update([](SetupWindowState& state) { state.eInstall = RetryInstall; });
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(191 - 4, 374), kRing) << "round Try Again";
+        EXPECT_EQ(focusedName(), L"Try Again");
+
+        page_->UpdateCtrlStatus(kLayoutFinished);
+        state_->Update([](SetupWindowState& state) { state.eInstall = AfterInstall; });
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(91 - 4, 374), kRing) << "round the widened start button";
+        EXPECT_EQ(window.PixelAt(311, 354 - 4), kRing);
+        EXPECT_EQ(focusedName(), L"Start Norvik Zentaro Downloader");
     });
 }
 
@@ -226,6 +273,7 @@ TEST_F(SetupPageTest, RetryViewShowsTheFailureTextTryAgainAndCloseOnly) {
 // keeps its last picture until the next frame comes.
 TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
     Run(1033, [&](HeadlessWindowHost& window) {
+        page_->chkCustom->SetVisible(false);  // as an install start does
         page_->UpdateCtrlStatus(kLayoutWorking);
         state_->Update([](SetupWindowState& state) {
             state.eInstall = OnInstall;
@@ -255,6 +303,12 @@ TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
         }
         EXPECT_EQ(differing, 0);
         EXPECT_NE(testing::InkBounds(*expected, dark).IsEmpty(), true);
+        const std::vector<AccessibleItem> items = window.AccessibleItems();
+        ASSERT_EQ(items.size(), 1u) << "the percentage alone: the page's controls are hidden";
+        EXPECT_EQ(items[0].role, AccessibleRole::ProgressBar);
+        EXPECT_EQ(items[0].name, L"57%");
+        EXPECT_EQ(items[0].value, 57);
+        EXPECT_TRUE(items[0].live);
 
         // No new frame: the window keeps its picture; the slot was freed for the next one.
         window.PaintOnWindow([](DrawContext& dc) { dc.FillSolid({0, 0, 5, 5}, 0); });
@@ -265,6 +319,7 @@ TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
         state_->Update([](SetupWindowState& state) { state.animMode = AnimWaiting; });
         painter_->Paint(0);
         EXPECT_EQ(window.PixelAt(311, 355), PixelOf(1, 2, 3)) << "no percentage while waiting";
+        EXPECT_TRUE(window.AccessibleItems().empty());
     });
 }
 
