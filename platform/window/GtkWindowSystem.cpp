@@ -43,9 +43,11 @@ class GtkWindowSystem final : public IWindowSystem {
         return screen != nullptr && gdk_screen_is_composited(screen);
     }
 
-    std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner) override {
+    std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner,
+                                                        const std::wstring& className) override {
         auto* host = dynamic_cast<GtkWindowHost*>(&owner);
-        return GtkLayeredWindow::Create(host != nullptr ? host->Window() : nullptr);
+        return GtkLayeredWindow::Create(host != nullptr ? host->Window() : nullptr,
+                                        ToNarrow(className));
     }
 
     bool ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,

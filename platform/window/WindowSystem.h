@@ -42,9 +42,10 @@ class IWindowSystem {
     // Whether the screen composites windows, so that pictures with alpha blend over what lies
     // below them. UI thread only.
     virtual bool IsComposited() const = 0;
-    // A hidden layered window belonging to owner; null when the screen cannot show pictures with
-    // alpha at all. UI thread only.
-    virtual std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner) = 0;
+    // A hidden layered window belonging to owner, kept directly below it, whose window class is
+    // className; null when the screen cannot show pictures with alpha at all. UI thread only.
+    virtual std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner,
+                                                                const std::wstring& className) = 0;
     // Lets the user pick a folder, starting at startFolder, with prompt above the choice. True
     // with the picked folder's path in chosen; false when the user cancelled. UI thread only.
     virtual bool ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,

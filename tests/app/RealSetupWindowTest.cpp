@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -58,22 +59,33 @@ class RealSetupWindowTest : public ::testing::Test {
             return false;
         }
         // The setup window by its title: the process may show the info view or a shadow too.
-        std::string window;
+        window_.clear();
         const bool shown = testing::WaitUntil(
             [&] {
                 for (const std::string& id : display_.VisibleWindowsOf(setup_->Pid())) {
                     if (display_.RunTool({"/usr/bin/xdotool", "getwindowname", id}) ==
                         "Norvik Zentaro Downloader Installer\n") {
-                        window = id;
+                        window_ = id;
                     }
                 }
-                return !window.empty();
+                return !window_.empty();
             },
             20s, 100ms);
         if (shown) {
-            place_ = display_.PlaceOf(window);
+            place_ = display_.PlaceOf(window_);
         }
         return shown;
+    }
+
+    // The shown shadow window (found by its window class), if there is one.
+    std::optional<WindowPlace> ShownShadow() const {
+        std::istringstream ids(display_.RunTool(
+            {"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "TarskShadowWnd"}));
+        std::string id;
+        if (!(ids >> id)) {
+            return std::nullopt;
+        }
+        return display_.PlaceOf(id);
     }
 
     // A screenshot once the first page is drawn (its bottom band and the main button's frame).
@@ -111,6 +123,7 @@ class RealSetupWindowTest : public ::testing::Test {
     testing::TemporaryFolder folder_;
     testing::ScopedUserHome user_;
     std::unique_ptr<ChildProcess> setup_;
+    std::string window_;
     WindowPlace place_;
 };
 
@@ -341,6 +354,85 @@ TEST_F(RealSetupWindowTest, ShadowFollowsTheWindowOnACompositingScreen) {
         },
         5s, 100ms))
         << "the shadow grows with the options area";
+}
+
+// Under a window manager that frames windows (openbox, xfwm4), with a compositor, the shadow
+// is a window the manager never manages: it stays below the setup window, hides while the window
+// is minimised, and every click after a restore, a move and the "Custom" resize reaches the
+// setup window.
+TEST_F(RealSetupWindowTest, EveryClickReachesTheWindowUnderWindowManagers) {
+    struct Manager {
+        const char* name;
+        std::vector<std::string> argv;
+    };
+    const Manager managers[] = {
+        {"openbox", {"/usr/bin/openbox", "--sm-disable"}},
+        // xfwm4's own compositor stays off: xcompmgr composites, as with openbox.
+        {"xfwm4", {"/usr/bin/xfwm4", "--compositor=off"}},
+    };
+    ASSERT_FALSE(display_.Name().empty());
+    for (const Manager& manager : managers) {
+        ASSERT_TRUE(testing::PathExists(manager.argv.front()))
+            << "tools/build.sh installs " << manager.name;
+        // xfwm4 reads its settings over a session bus; a private one, stopped by its id.
+        const std::string bus = folder_ / (std::string(manager.name) + "-bus");
+        ChildProcess busDaemon({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                "--address=unix:path=" + bus},
+                               {});
+        ASSERT_TRUE(testing::WaitUntil([&] { return testing::PathExists(bus); }, 10s, 50ms));
+        const std::map<std::string, std::string> environment{
+            {"DISPLAY", display_.Name()},
+            {"HOME", folder_.Path()},
+            {"NO_AT_BRIDGE", "1"},
+            {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus}};
+        ChildProcess windowManager(manager.argv, environment);
+        ASSERT_TRUE(windowManager.Started()) << manager.name;
+        ChildProcess compositor({"/usr/bin/xcompmgr"}, {{"DISPLAY", display_.Name()}});
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(Start("en_US.UTF-8")) << manager.name;
+        ASSERT_TRUE(FirstPage()) << manager.name;
+        std::optional<WindowPlace> shadow;
+        ASSERT_TRUE(
+            testing::WaitUntil([&] { return (shadow = ShownShadow()).has_value(); }, 10s, 100ms))
+            << manager.name;
+
+        display_.RunTool({"/usr/bin/xdotool", "windowminimize", "--sync", window_});
+        EXPECT_TRUE(testing::WaitUntil([&] { return !ShownShadow(); }, 5s, 100ms))
+            << manager.name << ": the shadow hides with the minimised window";
+        display_.RunTool({"/usr/bin/xdotool", "windowactivate", "--sync", window_});
+        ASSERT_TRUE(
+            testing::WaitUntil([&] { return (shadow = ShownShadow()).has_value(); }, 5s, 100ms))
+            << manager.name << ": the shadow comes back with the restored window";
+        place_ = display_.PlaceOf(window_);
+
+        Click(540, 372);  // "Custom" after the restore opens the options area
+        ASSERT_TRUE(
+            testing::WaitUntil([&] { return display_.PlaceOf(window_).height == 580; }, 5s, 100ms))
+            << manager.name << ": the click after the restore reaches the window";
+        std::this_thread::sleep_for(500ms);
+        if (std::unique_ptr<PixelSurface> screen = display_.Screenshot()) {
+            Keep(*screen, std::string("click_after_restore_") + manager.name);
+        }
+
+        display_.RunTool({"/usr/bin/xdotool", "windowmove", "--sync", window_, "100", "80"});
+        EXPECT_TRUE(testing::WaitUntil(
+            [&] {
+                shadow = ShownShadow();
+                return shadow && shadow->x == 70 && shadow->y == 50 && shadow->height == 640;
+            },
+            5s, 100ms))
+            << manager.name << ": the shadow follows the moved, grown window";
+        place_ = display_.PlaceOf(window_);
+        EXPECT_EQ(place_.x, 100) << manager.name;
+
+        Click(540, 372);  // "Custom" again, after the move and the resize
+        EXPECT_TRUE(
+            testing::WaitUntil([&] { return display_.PlaceOf(window_).height == 405; }, 5s, 100ms))
+            << manager.name << ": the click after the move reaches the window";
+        Click(608, 10);  // the close button
+        EXPECT_EQ(setup_->Wait(30s), std::optional<int>(0)) << manager.name;
+        setup_.reset();
+    }
 }
 
 }  // namespace

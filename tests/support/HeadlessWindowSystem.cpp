@@ -69,8 +69,10 @@ void HeadlessWindowSystem::SetComposited(bool composited) {
     }
 }
 
-std::unique_ptr<ILayeredWindow> HeadlessWindowSystem::CreateLayeredWindow(IWindowHost&) {
+std::unique_ptr<ILayeredWindow> HeadlessWindowSystem::CreateLayeredWindow(
+    IWindowHost&, const std::wstring& className) {
     layeredWindows_.push_back(std::make_shared<LayeredWindowRecord>());
+    layeredWindows_.back()->className = className;
     return std::make_unique<HeadlessLayeredWindow>(layeredWindows_.back());
 }
 

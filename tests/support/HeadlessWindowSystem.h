@@ -69,7 +69,8 @@ class HeadlessWindowSystem final : public IWindowSystem {
     bool IsUiThread() const override { return std::this_thread::get_id() == uiThread_; }
     void PostToUiThread(std::function<void()> task) override;
     bool IsComposited() const override { return composited_; }
-    std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner) override;
+    std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner,
+                                                        const std::wstring& className) override;
     bool ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,
                       std::wstring& chosen) override;
     void ShowMessageBox(IWindowHost* owner, const std::wstring& text,
