@@ -34,6 +34,7 @@
 #include "telemetry/CrashHandler.h"
 #include "telemetry/ReportRetry.h"
 #include "telemetry/ServiceAddress.h"
+#include "text/FolderChooserTexts.h"
 #include "text/Localization.h"
 #include "ui/SkinMessageBox.h"
 
@@ -573,9 +574,13 @@ void SetupDlg::OnBtnBrower() {
         MakeDirectoryTree(startFolder);
     }
     IWindowSystem* system = GetWindowSystem();
+    FolderChooserLooks looks;
+    looks.owner = GetWindow();
+    looks.prompt = GetLangText(TXT_SELECT_FOLDER);
+    looks.acceptLabel = FolderChooserAcceptLabel(looks.prompt, GetLangText(TXT_OK));
+    looks.cancelLabel = GetLangText(TXT_CANCEL);
     std::wstring picked;
-    if (system == nullptr ||
-        !system->ChooseFolder(GetLangText(TXT_SELECT_FOLDER), startFolder, picked)) {
+    if (system == nullptr || !system->ChooseFolder(looks, startFolder, picked)) {
         LogLine("OnBtnBrower()NULL == idl, error = %p",
                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(errno)));
         return;

@@ -280,8 +280,9 @@ TEST_F(RealSetupWindowTest, InfoViewOpensBesideTheSetupWindowWhenAskedFor) {
     EXPECT_GT(inkRows, 30) << "lines of text in the log list";
 }
 
-// The browse button opens the system's folder chooser with the prompt as its title; a folder
-// typed there becomes the program folder with the product's folder name appended.
+// The browse button opens the system's folder chooser with the prompt as its title, over the
+// setup window and small enough for a 1280 × 800 screen; a folder typed there becomes the program
+// folder with the product's folder name appended.
 TEST_F(RealSetupWindowTest, BrowseChoosesTheProgramFolderInTheFolderChooser) {
     const std::string tools = folder_ / "Tools";
     testing::MakeFolders(tools);
@@ -289,16 +290,27 @@ TEST_F(RealSetupWindowTest, BrowseChoosesTheProgramFolderInTheFolderChooser) {
     ASSERT_TRUE(FirstPage());
     Click(540, 372);
     Click(563, 473);
+    std::string chooser;
     const auto chooserShown = [&] {
+        chooser.clear();
         for (const std::string& id : display_.VisibleWindowsOf(setup_->Pid())) {
             if (display_.RunTool({"/usr/bin/xdotool", "getwindowname", id}) ==
                 "Select a folder from the list below, and then click OK.\n") {
-                return true;
+                chooser = id;
             }
         }
-        return false;
+        return !chooser.empty();
     };
     ASSERT_TRUE(testing::WaitUntil(chooserShown, 10s, 100ms));
+    std::this_thread::sleep_for(500ms);
+    const WindowPlace place = display_.PlaceOf(chooser);
+    EXPECT_LE(place.width, 1280 * 9 / 10);
+    EXPECT_LE(place.height, 800 * 9 / 10);
+    EXPECT_NEAR(place.x + place.width / 2, place_.x + 311, 2) << "centred over the setup window";
+    EXPECT_NEAR(place.y + place.height / 2, place_.y + 290, 2);
+    if (std::unique_ptr<PixelSurface> screen = display_.Screenshot()) {
+        Keep(*screen, "folder_chooser");
+    }
     display_.RunTool({"/usr/bin/xdotool", "key", "ctrl+l"});
     display_.RunTool({"/usr/bin/xdotool", "type", "--delay", "20", tools});
     display_.RunTool({"/usr/bin/xdotool", "key", "Return"});

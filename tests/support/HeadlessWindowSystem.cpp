@@ -76,9 +76,10 @@ std::unique_ptr<ILayeredWindow> HeadlessWindowSystem::CreateLayeredWindow(
     return std::make_unique<HeadlessLayeredWindow>(layeredWindows_.back());
 }
 
-bool HeadlessWindowSystem::ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,
-                                        std::wstring& chosen) {
-    return folderChoice_ && folderChoice_(prompt, startFolder, chosen);
+bool HeadlessWindowSystem::ChooseFolder(const FolderChooserLooks& looks,
+                                        const std::wstring& startFolder, std::wstring& chosen) {
+    lastFolderChooser_ = looks;
+    return folderChoice_ && folderChoice_(looks.prompt, startFolder, chosen);
 }
 
 void HeadlessWindowSystem::ShowMessageBox(IWindowHost* owner, const std::wstring& text,

@@ -50,6 +50,8 @@ class HeadlessWindowSystem final : public IWindowSystem {
     using FolderChoice = std::function<bool(const std::wstring& prompt,
                                             const std::wstring& startFolder, std::wstring& chosen)>;
     void SetFolderChoice(FolderChoice choice) { folderChoice_ = std::move(choice); }
+    // How the last folder chooser looked.
+    const FolderChooserLooks& LastFolderChooser() const { return lastFolderChooser_; }
     // One plain message box as it was shown; each is dismissed at once.
     struct ShownMessageBox {
         std::wstring text;
@@ -71,7 +73,7 @@ class HeadlessWindowSystem final : public IWindowSystem {
     bool IsComposited() const override { return composited_; }
     std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner,
                                                         const std::wstring& className) override;
-    bool ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,
+    bool ChooseFolder(const FolderChooserLooks& looks, const std::wstring& startFolder,
                       std::wstring& chosen) override;
     void ShowMessageBox(IWindowHost* owner, const std::wstring& text,
                         const std::wstring& caption) override;
@@ -92,6 +94,7 @@ class HeadlessWindowSystem final : public IWindowSystem {
     bool composited_ = false;
     std::vector<std::shared_ptr<LayeredWindowRecord>> layeredWindows_;
     FolderChoice folderChoice_;
+    FolderChooserLooks lastFolderChooser_;
     mutable std::mutex messageBoxLock_;
     std::vector<ShownMessageBox> messageBoxes_;
     int lastSerial_ = 0;
