@@ -16,6 +16,7 @@
 #include "ui/CWndShadow.h"
 #include "ui/DialogRunner.h"
 #include "ui/InfoViewDlg.h"
+#include "ui/WindowPlacement.h"
 
 namespace norvik {
 namespace {
@@ -39,24 +40,41 @@ int ForwardToInfoView(const char* message) {
     return 0;
 }
 
-// The testers' info view, when the debug settings ask for it: placed left of the screen's middle
-// by its own size, so that it stands beside the setup window.
-bool ShowInfoViewIfEnabled() {
+// The testers' info view's window, while it exists.
+std::unique_ptr<ModelessDialog>& InfoViewWindow() {
+    static std::unique_ptr<ModelessDialog> modeless;
+    return modeless;
+}
+
+// The testers' info view, when the debug settings ask for it: made before the log opens, so its
+// log page holds every line, and shown once the setup window shows.
+bool MakeInfoViewIfEnabled() {
     if (!FileExists(ToNarrow(DebugSettingsPath())) || ReadDebugSetting("show_info_view") != 1 ||
         GetWindowSystem() == nullptr) {
         return false;
     }
-    static std::unique_ptr<ModelessDialog> modeless;
-    modeless = CreateDialogModeless(InfoView(), nullptr, kInfoViewTemplate);
-    if (!modeless) {
-        return false;
+    InfoViewWindow() = CreateDialogModeless(InfoView(), nullptr, kInfoViewTemplate);
+    return InfoViewWindow() != nullptr;
+}
+
+// Beside the setup window and above it: shown once the setup window has been shown and raised.
+void ShowInfoViewBeside(IWindowHost* setupWindow) {
+    IWindowSystem* system = GetWindowSystem();
+    if (!InfoViewWindow() || system == nullptr) {
+        return;
     }
-    IWindowHost* window = modeless->Window();
-    const PixelRect rect = window->GetWindowRect();
-    window->MoveWindow(window->ScreenWidth() / 2 - rect.right / 2,
-                       window->ScreenHeight() / 2 - rect.bottom / 2, rect.Width(), rect.Height());
-    window->Show(ShowMode::Show);
-    return true;
+    system->PostToUiThread([setupWindow] {
+        IWindowHost* window = InfoViewWindow() ? InfoViewWindow()->Window() : nullptr;
+        if (window == nullptr || window->IsVisible()) {
+            return;
+        }
+        const PixelRect size = window->GetWindowRect();
+        const PixelRect place =
+            PlaceBeside(setupWindow->GetWindowRect(), size.Width(), size.Height(),
+                        {0, 0, setupWindow->ScreenWidth(), setupWindow->ScreenHeight()});
+        window->MoveWindow(place.left, place.top, place.Width(), place.Height());
+        window->Show(ShowMode::Show);
+    });
 }
 
 // Every message of the setup window passes here first.
@@ -65,16 +83,20 @@ int MainDialogProc(IWindowHost* window, unsigned message, WPARAM wParam, LPARAM 
     setupWindow.FollowShadow(window, message, wParam, lParam);
     InstallCrashHandler();
     EnsureRunId();
-    return setupWindow.DialogProc(window, message, wParam, lParam);
+    const int result = setupWindow.DialogProc(window, message, wParam, lParam);
+    if (message == WM_SHOWWINDOW && wParam != 0 && window != nullptr) {
+        ShowInfoViewBeside(window);
+    }
+    return result;
 }
 
 }  // namespace
 
 int RunSetupProgram() {
-    const bool infoViewShown = ShowInfoViewIfEnabled();
+    const bool infoViewShown = MakeInfoViewIfEnabled();
     ILog& log = GetLog();
-    log.Open(InstallLogPath());
     log.SetLogCallback(ForwardToInfoView);
+    log.Open(InstallLogPath());
     LogLine("Setup Init. Version %s", kSetupVersion);
     LogLine(Is64BitOS() ? "System Mode : x64" : "System Mode : x86");
     if (IsTestMode()) {

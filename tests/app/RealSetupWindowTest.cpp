@@ -255,7 +255,19 @@ TEST_F(RealSetupWindowTest, InfoViewOpensBesideTheSetupWindowWhenAskedFor) {
     const WindowPlace place = display_.PlaceOf(infoView);
     EXPECT_EQ(place.width, 1205);
     EXPECT_EQ(place.height, 666);
-    ASSERT_TRUE(FirstPage()) << "the setup window opens as well";
+    // Too wide to stand clear of the setup window on this screen: below it, as far as the
+    // screen allows, and above it in the stacking order.
+    EXPECT_EQ(place.x, 75);
+    EXPECT_EQ(place.y, 358);
+    std::unique_ptr<PixelSurface> overlap;
+    EXPECT_TRUE(testing::WaitUntil(
+        [&] {
+            overlap = display_.Screenshot();
+            return overlap && At(*overlap, 300, 5) == 0x00FFFFFF;
+        },
+        10s, 50ms))
+        << "the setup window's top shows above the info view";
+    EXPECT_NE(At(*overlap, 5, 340), kBottomBand) << "the info view covers the setup window";
 
     // The "Log" button (66, 24, 50 × 14 dialog units) shows the log's lines in the list.
     display_.RunTool({"/usr/bin/xdotool", "mousemove", "--sync", std::to_string(place.x + 136),
