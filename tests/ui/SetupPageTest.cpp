@@ -10,7 +10,9 @@
 #include "platform/window/TextFormat.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "text/LanguageTable.h"
 #include "text/Localization.h"
+#include "text/UnbrokenText.h"
 #include "ui/DialogRunner.h"
 #include "ui/SetupPainter.h"
 #include "ui/SkinBitmap.h"
@@ -220,6 +222,49 @@ TEST_F(SetupPageTest, RetryViewShowsTheFailureTextTryAgainAndCloseOnly) {
         }
         EXPECT_GT(inkRows, 2 * 12) << "two lines of text at least";
     });
+}
+
+// In every language the failure text stays inside the retry picture's disc: no letter on the ring
+// track, the badge or the mark, and the web-site address is never split after its "https://".
+TEST_F(SetupPageTest, RetryTextStaysInsideTheDiscInEveryLanguage) {
+    for (const int language : {1033, 2052, 1028, 1029, 1031, 3082, 1036, 1038, 1040, 1041, 1043,
+                               1044, 1045, 1046, 1049, 1053}) {
+        Run(language, [&](HeadlessWindowHost& window) {
+            page_->UpdateCtrlStatus(kLayoutWorking);
+            page_->UpdateCtrlStatus(kLayoutRetry);
+            state_->eInstall = RetryInstall;
+            painter_->Paint(0);
+            auto picture = window.CopyPicture();
+            int ink = 0;
+            for (int y = 22; y < 22 + 311; ++y) {
+                for (int x = 156; x < 156 + 311; ++x) {
+                    if (picture->Pixel(x, y) ==
+                        pictures_.retry.Pixels()[(y - 22) * 311 + x - 156]) {
+                        continue;
+                    }
+                    ++ink;
+                    const double dx = x - (156 + 155);
+                    const double dy = y - (22 + 155);
+                    EXPECT_LT(dx * dx + dy * dy, 126.0 * 126.0)
+                        << language << ": text at " << x << "," << y;
+                    EXPECT_GE(y, 22 + 75) << language << ": text on the badge";
+                    EXPECT_LT(y, 22 + 200) << language << ": text on the mark";
+                }
+            }
+            EXPECT_GT(ink, 500) << language;
+            // Whole, not clipped: the wrapped text is no taller than its rectangle.
+            PixelSurface scratch(622, 405);
+            DrawContext measure(scratch);
+            PixelRect rect{0, 0, 201, 0};
+            measure.DrawText(KeepUnbroken(GetLangText(TXT_DOWNLOAD_FAILED), WebsiteAddress()), rect,
+                             DT_CENTER | DT_WORDBREAK | DT_CALCRECT, page_->MessageFont(), 0);
+            EXPECT_LE(rect.Height(), 196 - 78) << language;
+        });
+    }
+    const std::wstring kept = KeepUnbroken(L"from https://a.example.", L"https://a.example");
+    EXPECT_EQ(kept,
+              L"from h\u2060t\u2060t\u2060p\u2060s\u2060:\u2060/\u2060/\u2060a\u2060.\u2060e"
+              L"\u2060x\u2060a\u2060m\u2060p\u2060l\u2060e.");
 }
 
 // The install view shows the frame the frame thread handed over, the percentage in white, and
