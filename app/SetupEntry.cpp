@@ -1,7 +1,9 @@
 #include "app/SetupEntry.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/TextCodec.h"
 #include "platform/files/FileChecks.h"
@@ -77,6 +79,16 @@ void ShowInfoViewBeside(IWindowHost* setupWindow) {
     });
 }
 
+// Why no window opens, in one sentence: a Wayland session without XWayland is named as such.
+std::string NoDisplaySentence() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland != nullptr && *wayland != '\0') {
+        return "no X11 display in this Wayland session: the setup window needs XWayland, so "
+               "enable XWayland (DISPLAY must be set) or run under Xvfb";
+    }
+    return "no display: set DISPLAY or run under Xvfb";
+}
+
 // Every message of the setup window passes here first.
 int MainDialogProc(IWindowHost* window, unsigned message, WPARAM wParam, LPARAM lParam) {
     SetupDlg& setupWindow = SetupWindow();
@@ -105,7 +117,7 @@ int RunSetupProgram() {
     RegisterShadowClass();
     int exitCode = 0;
     if (GetWindowSystem() == nullptr) {
-        std::fprintf(stderr, "no display: set DISPLAY or run under Xvfb\n");
+        std::fprintf(stderr, "%s\n", NoDisplaySentence().c_str());
         exitCode = 1;
     } else {
         SetupDlg& window = SetupWindow();

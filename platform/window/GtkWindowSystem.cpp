@@ -152,6 +152,9 @@ class GtkWindowSystem final : public IWindowSystem {
 }  // namespace
 
 std::unique_ptr<IWindowSystem> MakeGtkWindowSystem() {
+    // The skinned window, its placement and its shadow are X11 features: in a Wayland session
+    // the window opens through XWayland, or not at all.
+    gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) {
         return nullptr;
     }
