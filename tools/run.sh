@@ -32,6 +32,31 @@ if [ "$(id -u)" -ne 0 ]; then
     "${as_root[@]}" true || fail "sudo refused: run tools/run.sh as root or as a user who may use sudo."
 fi
 
+# The uninstall entry's command as registered, empty when nothing is registered.
+registered_uninstall_command() {
+    "${as_root[@]}" python3 -c '
+import json, sys
+try:
+    values = json.load(open(sys.argv[1]))["values"]
+except (OSError, ValueError, KeyError):
+    sys.exit(0)
+for value in values:
+    if value.get("name") == sys.argv[2]:
+        print(value.get("text", ""))
+' "${NORVIK_SYSTEM_ROOT:-}/$key_path/$key_name/.values" UninstallString 2>/dev/null || true
+}
+
+# tools/run.sh --uninstall: runs the registered uninstall command and shows what it printed.
+if [ "${1:-}" = "--uninstall" ]; then
+    command=$(registered_uninstall_command)
+    [ -n "$command" ] || fail "nothing is registered: there is no uninstall entry for $key_name."
+    say "running the uninstall command: $command"
+    output=$("${as_root[@]}" bash -c "$command" 2>&1) && status=0 || status=$?
+    sed 's/^/  uninstaller: /' <<<"$output"
+    [ "$status" -eq 0 ] || fail "the uninstaller ended with status $status."
+    exit 0
+fi
+
 # One run at a time: a second one would find the farm's addresses taken.
 mkdir -p "$build"
 exec 9>"$build/run.lock"
@@ -73,13 +98,22 @@ stop_everything() {
 trap stop_everything EXIT
 trap 'echo "run.sh: interrupted" >&2; exit 130' INT TERM
 
+# The mirrors share a rate limit sized so that the download takes about 5 s: long enough to see
+# the ring, the speed and the close question, however fast loopback is.
+package="$repo/$build/demo/NorvikZentaroDownloader_x86.exe"
+package_size=$(stat -c %s "$package")
+rate=$((package_size / 5 / 5 + 1))
 cat >"$work/farm.json" <<JSON
 {
-  "file": "$repo/$build/demo/NorvikZentaroDownloader_x86.exe",
+  "file": "$package",
   "mirrors": [
-    {"address": "$subnet.2"}, {"address": "$subnet.3"}, {"address": "$subnet.4"},
-    {"address": "$subnet.5"}, {"address": "$subnet.6"},
-    {"address": "$subnet.7", "file": "$repo/$build/demo/cdn.zentaro.example-setup.exe"}
+    {"address": "$subnet.2", "kind": "fault", "rate": $rate},
+    {"address": "$subnet.3", "kind": "fault", "rate": $rate},
+    {"address": "$subnet.4", "kind": "fault", "rate": $rate},
+    {"address": "$subnet.5", "kind": "fault", "rate": $rate},
+    {"address": "$subnet.6", "kind": "fault", "rate": $rate},
+    {"address": "$subnet.7", "kind": "fault", "rate": $rate,
+     "file": "$repo/$build/demo/cdn.zentaro.example-setup.exe"}
   ]
 }
 JSON
@@ -87,7 +121,19 @@ farm_started=yes
 "${as_root[@]}" python3 tools/mirror-farm/farm.py start --state "$farm_state" \
     --config "$work/farm.json" --ca "$repo/$build/test-ca/ca.pem" --owner $$ 9>&- ||
     fail "the mirror farm did not start (above: who holds its addresses)."
-say "mirror farm on $subnet.2 to $subnet.7 (ports 80 and 443)"
+say "mirror farm on $subnet.2 to $subnet.7 (ports 80 and 443), $((rate * 5 / 1000)) kB/s in all: the download takes about 5 s"
+
+# A setup file left in Downloads by an earlier run is used instead of a download when its digest
+# matches the manifest's.
+downloads="$(dirname "$documents")/Downloads/Norvik Zentaro Downloader"
+for earlier in "$downloads"/NorvikZentaroDownloader_x86\(*\).exe; do
+    [ -f "$earlier" ] || continue
+    if cmp -s "$earlier" "$package"; then
+        say "a setup file from an earlier run is in Downloads ($earlier): the setup uses it and skips the download (remove it to see the download)."
+    else
+        say "an older setup file is in Downloads ($earlier): it differs from this build's, so the setup downloads the new one over it."
+    fi
+done
 
 display=${DISPLAY:-}
 if [ -n "$display" ] && ! xdotool getdisplaygeometry >/dev/null 2>&1; then
@@ -106,8 +152,18 @@ if [ -z "$display" ]; then
     done
     [ -s "$work/display" ] || fail "Xvfb did not start."
     display=:$(head -1 "$work/display")
-    say "no display: the setup runs on a private Xvfb ($display) and installs by itself after its 30 s countdown."
+    say "no display: the setup runs on a private Xvfb ($display)."
 fi
+say_window_open() {
+    for _ in $(seq 300); do
+        kill -0 "$setup_pid" 2>/dev/null || return 0
+        if DISPLAY=$display xdotool search --onlyvisible --name "^$window_title\$" >/dev/null 2>&1; then
+            say "the setup window is open on display $display: it installs by itself when its 30 s countdown ends, unless Custom is pressed."
+            return 0
+        fi
+        sleep 0.1
+    done
+}
 
 setup_output=$repo/$build/setup-output.txt
 log_offset=$(stat -c %s "$install_log" 2>/dev/null || echo 0)
@@ -115,6 +171,7 @@ this_run_log() { tail -c +$((log_offset + 1)) "$install_log" 2>/dev/null || true
 "${as_root[@]}" env DISPLAY="$display" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
     "$repo/$build/norvik-setup-demo" 9>&- >"$setup_output" 2>&1 &
 setup_pid=$!
+say_window_open
 
 # On the private display: a screenshot of each page, then the finished page's close button.
 photograph_pages() {
@@ -176,17 +233,7 @@ stop_everything
 program_folder=$(sed -n 's/^.*Install Path : //p' <<<"$(this_run_log)" | tail -1)
 leftovers=$(left_running "${program_folder:+$program_folder/Norvik Zentaro Downloader.exe}")
 
-key_values=${NORVIK_SYSTEM_ROOT:-}/$key_path/$key_name/.values
-uninstall_command=$("${as_root[@]}" python3 -c '
-import json, sys
-try:
-    values = json.load(open(sys.argv[1]))["values"]
-except (OSError, ValueError, KeyError):
-    sys.exit(0)
-for value in values:
-    if value.get("name") == sys.argv[2]:
-        print(value.get("text", ""))
-' "$key_values" UninstallString 2>/dev/null || true)
+uninstall_command=$(registered_uninstall_command)
 
 echo
 if [ -n "$screenshots" ]; then
@@ -205,3 +252,4 @@ if [ "$status" -ne 0 ] || [ -z "$uninstall_command" ] || ! grep -q "Finish(After
 fi
 echo "Program folder:    $program_folder"
 echo "Uninstall command: ${as_root[*]:+sudo }$uninstall_command"
+echo "                   (tools/run.sh --uninstall runs it and shows what it removed and left)"
