@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The main job: builds the setup and the demo product, serves the demo's setup file from a mirror
-# farm on loopback and installs it in the setup's real window. With no display the window opens
-# on a private Xvfb, the countdown installs by itself and every page is photographed. Whatever
-# way the setup ends (Ctrl+C included), the farm and the private display are stopped.
+# farm on loopback and installs it in the setup's real window; the demo setup's statistics and
+# crash reports go to the farm's recording report service, so nothing leaves the machine. With no
+# display the window opens on a private Xvfb, the countdown installs by itself and every page is
+# photographed. Whatever way the setup ends (Ctrl+C included), the farm and the private display
+# are stopped. At the end it says which reports arrived and, asked, runs the uninstall command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -46,14 +48,20 @@ for value in values:
 ' "${NORVIK_SYSTEM_ROOT:-}/$key_path/$key_name/.values" UninstallString 2>/dev/null || true
 }
 
-# tools/run.sh --uninstall: runs the registered uninstall command and shows what it printed.
-if [ "${1:-}" = "--uninstall" ]; then
+# Runs the registered uninstall command and shows what it printed.
+run_uninstall() {
+    local command output status
     command=$(registered_uninstall_command)
     [ -n "$command" ] || fail "nothing is registered: there is no uninstall entry for $key_name."
     say "running the uninstall command: $command"
     output=$("${as_root[@]}" bash -c "$command" 2>&1) && status=0 || status=$?
     sed 's/^/  uninstaller: /' <<<"$output"
     [ "$status" -eq 0 ] || fail "the uninstaller ended with status $status."
+}
+
+# tools/run.sh --uninstall: runs the registered uninstall command and shows what it printed.
+if [ "${1:-}" = "--uninstall" ]; then
+    run_uninstall
     exit 0
 fi
 
@@ -61,7 +69,7 @@ fi
 mkdir -p "$build"
 exec 9>"$build/run.lock"
 flock -n 9 ||
-    fail "another tools/run.sh is running (the mirror farm's addresses $subnet.2 to $subnet.7 are taken); wait until it ends."
+    fail "another tools/run.sh is running (the mirror farm's addresses $subnet.2 to $subnet.8 are taken); wait until it ends."
 
 # The desktop user whose home the setup works in.
 desktop_home=$HOME
@@ -78,6 +86,12 @@ install_log="$documents/Norvik Zentaro Downloader/Log/install.log"
 
 NORVIK_BUILD_TARGETS="norvik-setup norvik-setup-demo" tools/build.sh "$build" \
     -DNORVIK_CA_BUNDLE="$repo/$build/test-ca/ca.pem" -DNORVIK_DEMO_FARM_SUBNET="$subnet" 9>&-
+
+# The demo setup's statistics host: the address of the farm's report service.
+report_host=$(sed -n 's/^NORVIK_DEMO_STATISTICS_HOST_IN_USE:INTERNAL=//p' "$build/CMakeCache.txt")
+[ -n "$report_host" ] || fail "the build names no statistics host for the demo setup."
+stamp=$(date +%Y%m%d-%H%M%S)
+reports=$repo/$build/reports/$stamp
 
 work=$(mktemp -d /tmp/norvik-run.XXXXXX)
 farm_state=$work/farm
@@ -114,7 +128,8 @@ cat >"$work/farm.json" <<JSON
     {"address": "$subnet.6", "kind": "fault", "rate": $rate},
     {"address": "$subnet.7", "kind": "fault", "rate": $rate,
      "file": "$repo/$build/demo/cdn.zentaro.example-setup.exe"}
-  ]
+  ],
+  "reports": {"address": "$report_host", "records": "$reports"}
 }
 JSON
 farm_started=yes
@@ -122,6 +137,7 @@ farm_started=yes
     --config "$work/farm.json" --ca "$repo/$build/test-ca/ca.pem" --owner $$ 9>&- ||
     fail "the mirror farm did not start (above: who holds its addresses)."
 say "mirror farm on $subnet.2 to $subnet.7 (ports 80 and 443), $((rate * 5 / 1000)) kB/s in all: the download takes about 5 s"
+say "the setup's statistics and crash reports go to the farm's recording service https://$report_host/ (nothing leaves the machine), kept in $reports"
 
 # A setup file left in Downloads by an earlier run is used instead of a download when its digest
 # matches the manifest's.
@@ -142,7 +158,7 @@ if [ -n "$display" ] && ! xdotool getdisplaygeometry >/dev/null 2>&1; then
 fi
 screenshots=
 if [ -z "$display" ]; then
-    screenshots=$repo/$build/screenshots/$(date +%Y%m%d-%H%M%S)
+    screenshots=$repo/$build/screenshots/$stamp
     mkdir -p "$screenshots"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 9>&- >/dev/null 2>&1 &
     xvfb_pid=$!
@@ -220,7 +236,7 @@ setup_pid=
 # Stopped now, and checked: nothing of this run may be left.
 left_running() {
     local product=$1
-    command -v ss >/dev/null && ss -Hltn | awk '{print $4}' | grep -q "^${subnet//./\\.}\.[2-7]:" && echo "a port on $subnet.2-7"
+    command -v ss >/dev/null && ss -Hltn | awk '{print $4}' | grep -q "^${subnet//./\\.}\.[2-8]:" && echo "a port on $subnet.2-8"
     [ -z "$xvfb_pid" ] || ! kill -0 "$xvfb_pid" 2>/dev/null || echo "the private display"
     if [ -n "$screenshots" ] && [ -n "$product" ]; then
         for exe in /proc/[0-9]*/exe; do
@@ -246,10 +262,33 @@ if [ -n "$leftovers" ]; then
 else
     echo "Left running:      nothing (no mirror, private display or product process)"
 fi
+# Which reports the farm's service received: the start report when the window opened, the final
+# report when it closed, a log upload, a crash report.
+arrived=$(python3 tools/mirror-farm/report_service.py summary --records "$reports")
+report_line() {
+    local found
+    found=$(grep "^$1" <<<"$arrived" | tail -1 || true)
+    [ -n "$found" ] && found="arrived${found#"$1"}" || found=none
+    printf '                   %-14s%s\n' "$1:" "$found"
+}
+echo "Reports received:  $reports (https://$report_host/)"
+for kind in "start report" "final report" "log upload" "crash report"; do
+    report_line "$kind"
+done
 if [ "$status" -ne 0 ] || [ -z "$uninstall_command" ] || ! grep -q "Finish(AfterInstall)" <<<"$(this_run_log)"; then
     echo "The install did not finish (setup exit status $status); nothing is registered."
     exit 1
 fi
 echo "Program folder:    $program_folder"
 echo "Uninstall command: ${as_root[*]:+sudo }$uninstall_command"
-echo "                   (tools/run.sh --uninstall runs it and shows what it removed and left)"
+# Uninstalling is the person's choice: asked at a terminal, otherwise only named.
+if [ -t 0 ] && [ -t 1 ]; then
+    echo
+    read -r -p "run.sh: run the uninstall command now, to see what it removes and what it leaves? [y/N] " answer || answer=
+    case "$answer" in
+    [yY] | [yY][eE][sS]) run_uninstall ;;
+    *) echo "                   (tools/run.sh --uninstall runs it later and shows what it removed and left)" ;;
+    esac
+else
+    echo "                   (tools/run.sh --uninstall runs it and shows what it removed and left)"
+fi
