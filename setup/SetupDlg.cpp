@@ -126,9 +126,10 @@ int SetupDlg::OnInitDialog(IWindowHost* window) {
     sourceTag_.resize(std::min<std::size_t>(sourceTag_.size(), 259));
     SetupLanguage(kProductNameWide, 0);
 
-    pictures_.Load();
+    // A doubled screen gets the doubled pictures and frames.
+    pictures_.Load(window->ScaleFactor());
     geometry_ = MakeSetupGeometry(kDesignWidth, kDesignHeight, pictures_.start.Width(),
-                                  pictures_.start.Height());
+                                  pictures_.start.Height(), window->ScaleFactor());
     page_ = std::make_unique<SetupPage>(*this, geometry_, pictures_, state_);
     page_->MakeFonts(GetDpi());
     animation_ = std::make_unique<SetupAnimation>(geometry_, pictures_, state_,

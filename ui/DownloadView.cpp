@@ -23,7 +23,7 @@ DownloadView::DownloadView(const SetupGeometry& geometry, const SetupPictures& p
     : geometry_(geometry),
       pictures_(pictures),
       state_(state),
-      ringFrame_(geometry.designWidth, geometry.designHeight, 0x00FFFFFF) {}
+      ringFrame_(geometry.designWidth, geometry.designHeight, 0x00FFFFFF, geometry.scale) {}
 
 void DownloadView::Paint(PixelSurface& picture, const TextFont* font, std::uint32_t now) {
     RenderRingFrame(ringFrame_, pictures_.start, pictures_.ring, geometry_, state_.downloadPercent);

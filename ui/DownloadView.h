@@ -32,7 +32,8 @@ class DownloadView {
                  SetupWindowState& state);
 
     void SetLinks(DownloadViewLinks links) { links_ = std::move(links); }
-    // Paints the view into picture (design size) at the millisecond tick now, in font.
+    // Paints the view into picture (design size, the geometry's scale) at the millisecond tick
+    // now, in font.
     void Paint(PixelSurface& picture, const TextFont* font, std::uint32_t now);
 
   private:

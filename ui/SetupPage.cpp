@@ -38,7 +38,7 @@ SetupPage::SetupPage(CommonDlg& owner, const SetupGeometry& geometry, const Setu
       geometry_(geometry),
       pictures_(pictures),
       state_(state),
-      retryFrame_(geometry.designWidth, geometry.designHeight, PixelOf(kWhite)) {}
+      retryFrame_(geometry.designWidth, geometry.designHeight, PixelOf(kWhite), geometry.scale) {}
 
 void SetupPage::MakeFonts(int dpi) {
     const std::wstring skinFace = L"微软雅黑";

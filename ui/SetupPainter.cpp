@@ -55,8 +55,8 @@ void SetupPainter::Paint(std::uint32_t now) {
 
 PixelSurface& SetupPainter::DesignPicture() {
     if (!designPicture_) {
-        designPicture_ =
-            std::make_unique<PixelSurface>(geometry_.designWidth, geometry_.designHeight);
+        designPicture_ = std::make_unique<PixelSurface>(geometry_.designWidth,
+                                                        geometry_.designHeight, geometry_.scale);
     }
     return *designPicture_;
 }
@@ -73,7 +73,8 @@ void SetupPainter::PaintOptions() {
         return;
     }
     if (!optionsPicture_ || optionsPicture_->Height() != clientHeight) {
-        optionsPicture_ = std::make_unique<PixelSurface>(geometry_.designWidth, clientHeight);
+        optionsPicture_ =
+            std::make_unique<PixelSurface>(geometry_.designWidth, clientHeight, geometry_.scale);
     }
     page_.PaintOptionsView(*optionsPicture_, clientWidth, clientHeight);
     for (const PixelRect& area : page_.OptionsViewAreas(clientHeight)) {

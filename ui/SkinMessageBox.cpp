@@ -166,7 +166,8 @@ void SkinMessageBox::OnPaint() {
     if (clientHeight <= 0) {
         return;
     }
-    PixelSurface frame(kDesignWidth, clientHeight);
+    const IWindowHost* window = GetWindow();
+    PixelSurface frame(kDesignWidth, clientHeight, window != nullptr ? window->ScaleFactor() : 1);
     {
         DrawContext dc(frame);
         FillSolid(dc, {0, 0, clientWidth, clientHeight}, kWhite);

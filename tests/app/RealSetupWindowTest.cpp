@@ -1,20 +1,26 @@
 // The real program in its real window under a private X server: where the window opens, the
-// first page in several languages, the options area with a folder typed into its entry, and the
-// countdown. Screenshots are kept as artefacts.
+// first page in several languages and on a doubled screen, the options area with a folder typed
+// into its entry, and the countdown. Screenshots are kept as artefacts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/window/PixelSurface.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PrivateDisplay.h"
+#include "tests/support/RecordingResolver.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Waiting.h"
+#include "ui/SkinBitmap.h"
 
 namespace norvik {
 namespace {
@@ -44,17 +50,22 @@ class RealSetupWindowTest : public ::testing::Test {
 #endif
     }
 
-    bool Start(const std::string& locale) {
+    // With a resolver, the setup's name lookups go to it and nowhere else; extra adds to the
+    // setup's environment.
+    bool Start(const std::string& locale, const std::map<std::string, std::string>& extra = {},
+               const testing::RecordingResolver* resolver = nullptr) {
         if (display_.Name().empty()) {
             return false;
         }
-        setup_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{NORVIK_SETUP_BINARY},
-            std::map<std::string, std::string>{{"DISPLAY", display_.Name()},
-                                               {"GDK_BACKEND", "x11"},
-                                               {"NO_AT_BRIDGE", "1"},
-                                               {"LC_ALL", locale},
-                                               {"LANG", locale}});
+        std::map<std::string, std::string> environment{{"DISPLAY", display_.Name()},
+                                                       {"GDK_BACKEND", "x11"},
+                                                       {"NO_AT_BRIDGE", "1"},
+                                                       {"LC_ALL", locale},
+                                                       {"LANG", locale}};
+        environment.insert(extra.begin(), extra.end());
+        const std::vector<std::string> command{NORVIK_SETUP_BINARY};
+        setup_ = std::make_unique<ChildProcess>(resolver ? resolver->Around(command) : command,
+                                                environment);
         if (!setup_->Started()) {
             return false;
         }
@@ -172,6 +183,90 @@ TEST_F(RealSetupWindowTest, FirstPageMainButtonFollowsTheLanguage) {
         EXPECT_EQ(At(*screen, c.right, 374), kBottomBand) << c.name;
         setup_.reset();
     }
+}
+
+// How soft the text in the area of the screen is: pixels between the text's colour and its
+// background per pixel of the text's colour (a text drawn at the screen's grain has about one
+// such pixel at each side of a stem, a smaller text enlarged has several).
+double SoftPixelsPerInkPixel(const PixelSurface& screen, const PixelRect& area) {
+    std::vector<int> levels;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const std::uint32_t pixel = screen.Pixel(x, y);
+            levels.push_back(
+                static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) /
+                3);
+        }
+    }
+    const int background = *std::max_element(levels.begin(), levels.end());
+    const int ink = *std::min_element(levels.begin(), levels.end());
+    const double span = background - ink;
+    if (span < 32) {
+        return 1e9;  // no text there (yet)
+    }
+    int inkPixels = 0;
+    int softPixels = 0;
+    for (int level : levels) {
+        if (level < ink + span * 0.25) {
+            ++inkPixels;
+        } else if (level < background - span * 0.1) {
+            ++softPixels;
+        }
+    }
+    return inkPixels > 0 ? static_cast<double>(softPixels) / inkPixels : 1e9;
+}
+
+// On a doubled screen (GDK_SCALE=2) the window is twice the size, shows the doubled pictures
+// pixel for pixel and draws its texts at the screen's grain, as sharp as the folder entry's.
+TEST_F(RealSetupWindowTest, DoubledScreenShowsTheDoubledSkinAndSharpTexts) {
+    const char* block = std::getenv("NORVIK_FARM_SUBNET");
+    testing::RecordingResolver resolver(
+        std::string(block != nullptr && *block != '\0' ? block : "127.0.0") + ".54");
+    if (!resolver.Listening()) {
+        GTEST_SKIP() << "the private name server needs root";
+    }
+    ASSERT_TRUE(Start("en_US.UTF-8", {{"GDK_SCALE", "2"}}, &resolver));
+    EXPECT_EQ(place_.width, 2 * 622);
+    EXPECT_EQ(place_.height, 2 * 405);
+    // The version label (grey on white) and the main button's text (amber on pale amber).
+    const PixelRect version{place_.x + 26, place_.y + 64, place_.x + 426, place_.y + 104};
+    const PixelRect button{place_.x + 392, place_.y + 714, place_.x + 852, place_.y + 784};
+    std::unique_ptr<PixelSurface> screen;
+    ASSERT_TRUE(testing::WaitUntil(
+        [&] {
+            screen = display_.Screenshot();
+            return screen && At(*screen, 2 * 5, 2 * 340) == kBottomBand &&
+                   At(*screen, 2 * 191 + 1, 2 * 374) == kAmber &&
+                   SoftPixelsPerInkPixel(*screen, version) < 1e9;
+        },
+        10s, 50ms));
+    Keep(*screen, "first_page_doubled");
+
+    // Each picture where no text is drawn over it: the version label (to y = 52) and the
+    // countdown label (from y = 311) overlap the start picture.
+    struct Place {
+        int id;
+        int x;
+        int y;
+        int top;
+        int bottom;
+    };
+    for (const Place& place :
+         {Place{190, 156, 22, 52, 311}, Place{138, 13, 10, 10, 25}, Place{140, 600, 0, 0, 21}}) {
+        const std::unique_ptr<PixelSurface> picture = DecodeSkinPicture(place.id, 2);
+        ASSERT_TRUE(picture) << place.id;
+        int differing = 0;
+        for (int y = 2 * (place.top - place.y); y < 2 * (place.bottom - place.y); ++y) {
+            for (int x = 0; x < 2 * picture->Width(); ++x) {
+                differing +=
+                    At(*screen, 2 * place.x + x, 2 * place.y + y) != picture->Pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << place.id;
+    }
+    // Drawn at the plain grain and enlarged, they measure about 9 and 1.7.
+    EXPECT_LT(SoftPixelsPerInkPixel(*screen, version), 3.0);
+    EXPECT_LT(SoftPixelsPerInkPixel(*screen, button), 0.8);
 }
 
 // The label shows the seconds left; "Custom" hides it, opens the options area and stops the

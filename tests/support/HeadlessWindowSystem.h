@@ -30,6 +30,8 @@ class HeadlessWindowSystem final : public IWindowSystem {
     ~HeadlessWindowSystem() override;
 
     void SetDpi(int dpi);
+    // Windows made from now on have pictures of this scale (2: a doubled screen); 1 at first.
+    void SetScaleFactor(int scale) { scale_ = scale; }
     // Makes every later CreateHostWindow fail.
     void SetWindowCreationFails(bool fails) { creationFails_ = fails; }
     // hook runs inside the modal loop, on the UI thread, after a window is first shown and has
@@ -64,6 +66,7 @@ class HeadlessWindowSystem final : public IWindowSystem {
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }
     int Dpi() const { return dpi_; }
+    int ScaleFactor() const { return scale_; }
 
     std::unique_ptr<IWindowHost> CreateHostWindow(const HostWindowRequest& request,
                                                   IWindowHostEvents& events) override;
@@ -90,6 +93,7 @@ class HeadlessWindowSystem final : public IWindowSystem {
     int screenWidth_ = 1920;
     int screenHeight_ = 1080;
     int dpi_ = 96;
+    int scale_ = 1;
     bool creationFails_ = false;
     bool composited_ = false;
     std::vector<std::shared_ptr<LayeredWindowRecord>> layeredWindows_;

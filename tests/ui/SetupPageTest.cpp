@@ -60,9 +60,15 @@ class SetupPageTest : public ::testing::Test {
 
     void SetUp() override { pictures_.Load(); }
 
-    void Run(LANGID language, const std::function<void(HeadlessWindowHost&)>& body) {
+    // scale 2: a doubled screen, with the pictures and geometry of that scale.
+    void Run(LANGID language, const std::function<void(HeadlessWindowHost&)>& body, int scale = 1) {
         SetupLanguage(L"Norvik Zentaro Downloader", language);
         HeadlessWindowSystem& system = InstallHeadlessWindows();
+        system.SetScaleFactor(scale);
+        if (scale != 1) {
+            pictures_.Load(scale);
+            geometry_ = MakeSetupGeometry(622, 405, 311, 311, scale);
+        }
         TestDialog dialog(622, 405, 3);
         state_ = std::make_unique<SetupWindowState>();
         page_ = std::make_unique<SetupPage>(dialog, geometry_, pictures_, *state_);
@@ -147,6 +153,40 @@ TEST_F(SetupPageTest, FirstPageShowsItsControlsAndHidesTheOptionsArea) {
         EXPECT_TRUE(page_->chkAccept->IsChecked());
         EXPECT_EQ(page_->lblVersion->GetRect().top, 32) << "no edition link above it";
     });
+}
+
+// On a doubled screen the page shows the doubled pictures pixel for pixel, where they are on a
+// plain screen.
+TEST_F(SetupPageTest, DoubledWindowShowsTheDoubledPictures) {
+    Run(
+        1033,
+        [&](HeadlessWindowHost& window) {
+            painter_->Paint(0);
+            const std::unique_ptr<PixelSurface> shown = window.CopyPicture();
+            ASSERT_EQ(shown->Scale(), 2);
+            struct Place {
+                int id;
+                int x;
+                int y;
+            };
+            for (const Place& place :
+                 {Place{138, 13, 10}, Place{140, 600, 0}, Place{190, 156, 22}}) {
+                const std::unique_ptr<PixelSurface> picture = DecodeSkinPicture(place.id, 2);
+                ASSERT_TRUE(picture);
+                int differing = 0;
+                for (int y = 0; y < picture->Height() * 2; ++y) {
+                    for (int x = 0; x < picture->Width() * 2; ++x) {
+                        differing +=
+                            shown->Pixel(2 * place.x + x, 2 * place.y + y) != picture->Pixel(x, y)
+                                ? 1
+                                : 0;
+                    }
+                }
+                EXPECT_EQ(differing, 0) << place.id;
+            }
+            EXPECT_EQ(window.PixelAt(10, 340), kBottomBand);
+        },
+        2);
 }
 
 TEST_F(SetupPageTest, OptionsAreaLeavesTheFolderEntryUnpainted) {
