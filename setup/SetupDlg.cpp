@@ -28,6 +28,7 @@
 #include "system/WebAddressOpener.h"
 #include "telemetry/CrashHandler.h"
 #include "telemetry/ServiceAddress.h"
+#include "text/FolderChooserTexts.h"
 #include "text/Localization.h"
 #include "ui/SkinMessageBox.h"
 
@@ -93,9 +94,10 @@ SetupDlg::SetupDlg(SetupHooks hooks)
 
 SetupDlg::~SetupDlg() {
     state_.SetClosing();
-    install_.reset();
+    // The paint thread asks the install for its downloader until it ends.
     screen_.JoinThreads();
     version_.Join();
+    install_.reset();
 }
 
 void SetupDlg::ReleaseThreads() {
@@ -459,9 +461,13 @@ void SetupDlg::OnBtnBrower() {
         MakeProgramFolderTree(startFolder);
     }
     IWindowSystem* system = GetWindowSystem();
+    FolderChooserLooks looks;
+    looks.owner = GetWindow();
+    looks.prompt = GetLangText(TXT_SELECT_FOLDER);
+    looks.acceptLabel = FolderChooserAcceptLabel(looks.prompt, GetLangText(TXT_OK));
+    looks.cancelLabel = GetLangText(TXT_CANCEL);
     std::wstring picked;
-    if (system == nullptr ||
-        !system->ChooseFolder(GetLangText(TXT_SELECT_FOLDER), startFolder, picked)) {
+    if (system == nullptr || !system->ChooseFolder(looks, startFolder, picked)) {
         LogLine("OnBtnBrower()NULL == idl, error = %p",
                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(errno)));
         return;

@@ -3,7 +3,9 @@
 #include "platform/window/ColorRef.h"
 #include "platform/window/DrawContext.h"
 #include "platform/window/TextFormat.h"
+#include "text/LanguageTable.h"
 #include "text/Localization.h"
+#include "text/UnbrokenText.h"
 #include "ui/FrameDrawing.h"
 #include "ui/SkinBitmap.h"
 
@@ -21,6 +23,12 @@ constexpr COLORREF kVersionText = RGB(191, 191, 191);
 constexpr int kBottomBandTop = 338;
 constexpr int kFinishedWidening = 100;
 constexpr PixelRect kFolderEntryRect{44, 460, 549, 486};
+// The failure text's rectangle in the retry picture: within its disc (radius 128 about the
+// picture's middle), below the retry badge and above the faint mark.
+constexpr int kRetryTextLeft = 55;
+constexpr int kRetryTextTop = 78;
+constexpr int kRetryTextRight = 256;
+constexpr int kRetryTextBottom = 196;
 
 }  // namespace
 
@@ -30,7 +38,7 @@ SetupPage::SetupPage(CommonDlg& owner, const SetupGeometry& geometry, const Setu
       geometry_(geometry),
       pictures_(pictures),
       state_(state),
-      retryFrame_(geometry.designWidth, geometry.designHeight, PixelOf(kWhite)) {}
+      retryFrame_(geometry.designWidth, geometry.designHeight, PixelOf(kWhite), geometry.scale) {}
 
 void SetupPage::MakeFonts(int dpi) {
     const std::wstring skinFace = L"微软雅黑";
@@ -333,10 +341,13 @@ void SetupPage::PaintRetryView(PixelSurface& picture, int clientWidth) {
     retryFrame_.PutInto(picture);
     DrawContext dc(picture);
     dc.FillSolid({0, kBottomBandTop, clientWidth, geometry_.designHeight}, kBottomBand);
-    PixelRect message{30, geometry_.picOriginY + 80, geometry_.designWidth - 30,
-                      geometry_.picOriginY + 160};
-    dc.DrawText(GetLangText(TXT_DOWNLOAD_FAILED), message, DT_CENTER | DT_VCENTER | DT_WORDBREAK,
-                fontMessage_.get(), kDarkText);
+    // Inside the retry picture's disc, clear of its ring track, badge and mark; the web-site
+    // address wraps as a whole.
+    PixelRect message{geometry_.picOriginX + kRetryTextLeft, geometry_.picOriginY + kRetryTextTop,
+                      geometry_.picOriginX + kRetryTextRight,
+                      geometry_.picOriginY + kRetryTextBottom};
+    dc.DrawText(KeepUnbroken(GetLangText(TXT_DOWNLOAD_FAILED), WebsiteAddress()), message,
+                DT_CENTER | DT_VCENTER | DT_WORDBREAK, fontMessage_.get(), kDarkText);
     btnInstall->Draw(&dc);
     btnClose->Draw(&dc);
 }

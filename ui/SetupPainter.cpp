@@ -76,8 +76,8 @@ void SetupPainter::DrawFocusRing(PixelSurface& picture, int clientHeight) {
 
 PixelSurface& SetupPainter::DesignPicture() {
     if (!designPicture_) {
-        designPicture_ =
-            std::make_unique<PixelSurface>(geometry_.designWidth, geometry_.designHeight);
+        designPicture_ = std::make_unique<PixelSurface>(geometry_.designWidth,
+                                                        geometry_.designHeight, geometry_.scale);
     }
     return *designPicture_;
 }
@@ -94,7 +94,8 @@ void SetupPainter::PaintOptions() {
         return;
     }
     if (!optionsPicture_ || optionsPicture_->Height() != clientHeight) {
-        optionsPicture_ = std::make_unique<PixelSurface>(geometry_.designWidth, clientHeight);
+        optionsPicture_ =
+            std::make_unique<PixelSurface>(geometry_.designWidth, clientHeight, geometry_.scale);
     }
     page_.PaintOptionsView(*optionsPicture_, clientWidth, clientHeight);
     DrawFocusRing(*optionsPicture_, clientHeight);

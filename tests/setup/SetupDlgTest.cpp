@@ -856,6 +856,9 @@ TEST_F(SetupWindowTest, BrowsePicksTheProgramFolder) {
             << "cancelled: unchanged";
         ASSERT_EQ(asked.size(), 3u);
         EXPECT_EQ(asked[0].first, L"Select a folder from the list below, and then click OK.");
+        EXPECT_EQ(system_->LastFolderChooser().owner, &window) << "modal for the setup window";
+        EXPECT_EQ(system_->LastFolderChooser().acceptLabel, L"OK");
+        EXPECT_EQ(system_->LastFolderChooser().cancelLabel, L"Cancel");
         EXPECT_EQ(asked[0].second, proposed);
         EXPECT_EQ(asked[1].second, ToWide(folder_ / "Tools/Norvik Zentaro Downloader"));
         window.RequestClose();

@@ -10,7 +10,9 @@
 #include "platform/window/TextFormat.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "text/LanguageTable.h"
 #include "text/Localization.h"
+#include "text/UnbrokenText.h"
 #include "ui/DialogRunner.h"
 #include "ui/SetupPainter.h"
 #include "ui/SkinBitmap.h"
@@ -58,9 +60,15 @@ class SetupPageTest : public ::testing::Test {
 
     void SetUp() override { pictures_.Load(); }
 
-    void Run(LANGID language, const std::function<void(HeadlessWindowHost&)>& body) {
+    // scale 2: a doubled screen, with the pictures and geometry of that scale.
+    void Run(LANGID language, const std::function<void(HeadlessWindowHost&)>& body, int scale = 1) {
         SetupLanguage(L"Norvik Zentaro Downloader", language);
         HeadlessWindowSystem& system = InstallHeadlessWindows();
+        system.SetScaleFactor(scale);
+        if (scale != 1) {
+            pictures_.Load(scale);
+            geometry_ = MakeSetupGeometry(622, 405, 311, 311, scale);
+        }
         TestDialog dialog(622, 405, 3);
         state_ = std::make_unique<SharedSetupState>();
         page_ = std::make_unique<SetupPage>(dialog, geometry_, pictures_, *state_);
@@ -145,6 +153,40 @@ TEST_F(SetupPageTest, FirstPageShowsItsControlsAndHidesTheOptionsArea) {
         EXPECT_TRUE(page_->chkAccept->IsChecked());
         EXPECT_EQ(page_->lblVersion->GetRect().top, 32) << "no edition link above it";
     });
+}
+
+// On a doubled screen the page shows the doubled pictures pixel for pixel, where they are on a
+// plain screen.
+TEST_F(SetupPageTest, DoubledWindowShowsTheDoubledPictures) {
+    Run(
+        1033,
+        [&](HeadlessWindowHost& window) {
+            painter_->Paint(0);
+            const std::unique_ptr<PixelSurface> shown = window.CopyPicture();
+            ASSERT_EQ(shown->Scale(), 2);
+            struct Place {
+                int id;
+                int x;
+                int y;
+            };
+            for (const Place& place :
+                 {Place{138, 13, 10}, Place{140, 600, 0}, Place{190, 156, 22}}) {
+                const std::unique_ptr<PixelSurface> picture = DecodeSkinPicture(place.id, 2);
+                ASSERT_TRUE(picture);
+                int differing = 0;
+                for (int y = 0; y < picture->Height() * 2; ++y) {
+                    for (int x = 0; x < picture->Width() * 2; ++x) {
+                        differing +=
+                            shown->Pixel(2 * place.x + x, 2 * place.y + y) != picture->Pixel(x, y)
+                                ? 1
+                                : 0;
+                    }
+                }
+                EXPECT_EQ(differing, 0) << place.id;
+            }
+            EXPECT_EQ(window.PixelAt(10, 340), kBottomBand);
+        },
+        2);
 }
 
 TEST_F(SetupPageTest, OptionsAreaLeavesTheFolderEntryUnpainted) {
@@ -267,6 +309,49 @@ TEST_F(SetupPageTest, FocusRingMarksTheFocusedControlOnEveryView) {
         EXPECT_EQ(window.PixelAt(311, 354 - 4), kRing);
         EXPECT_EQ(focusedName(), L"Start Norvik Zentaro Downloader");
     });
+}
+
+// In every language the failure text stays inside the retry picture's disc: no letter on the ring
+// track, the badge or the mark, and the web-site address is never split after its "https://".
+TEST_F(SetupPageTest, RetryTextStaysInsideTheDiscInEveryLanguage) {
+    for (const int language : {1033, 2052, 1028, 1029, 1031, 3082, 1036, 1038, 1040, 1041, 1043,
+                               1044, 1045, 1046, 1049, 1053}) {
+        Run(language, [&](HeadlessWindowHost& window) {
+            page_->UpdateCtrlStatus(kLayoutWorking);
+            page_->UpdateCtrlStatus(kLayoutRetry);
+            state_->Update([](SetupWindowState& state) { state.eInstall = RetryInstall; });
+            painter_->Paint(0);
+            auto picture = window.CopyPicture();
+            int ink = 0;
+            for (int y = 22; y < 22 + 311; ++y) {
+                for (int x = 156; x < 156 + 311; ++x) {
+                    if (picture->Pixel(x, y) ==
+                        pictures_.retry.Pixels()[(y - 22) * 311 + x - 156]) {
+                        continue;
+                    }
+                    ++ink;
+                    const double dx = x - (156 + 155);
+                    const double dy = y - (22 + 155);
+                    EXPECT_LT(dx * dx + dy * dy, 126.0 * 126.0)
+                        << language << ": text at " << x << "," << y;
+                    EXPECT_GE(y, 22 + 75) << language << ": text on the badge";
+                    EXPECT_LT(y, 22 + 200) << language << ": text on the mark";
+                }
+            }
+            EXPECT_GT(ink, 500) << language;
+            // Whole, not clipped: the wrapped text is no taller than its rectangle.
+            PixelSurface scratch(622, 405);
+            DrawContext measure(scratch);
+            PixelRect rect{0, 0, 201, 0};
+            measure.DrawText(KeepUnbroken(GetLangText(TXT_DOWNLOAD_FAILED), WebsiteAddress()), rect,
+                             DT_CENTER | DT_WORDBREAK | DT_CALCRECT, page_->MessageFont(), 0);
+            EXPECT_LE(rect.Height(), 196 - 78) << language;
+        });
+    }
+    const std::wstring kept = KeepUnbroken(L"from https://a.example.", L"https://a.example");
+    EXPECT_EQ(kept,
+              L"from h\u2060t\u2060t\u2060p\u2060s\u2060:\u2060/\u2060/\u2060a\u2060.\u2060e"
+              L"\u2060x\u2060a\u2060m\u2060p\u2060l\u2060e.");
 }
 
 // The install view shows the frame the frame thread handed over, the percentage in white, and
