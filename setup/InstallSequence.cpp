@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "package/SetupFileHeader.h"
+#include "package/SevenZipConsole.h"
 #include "package/UnpackSetupFile.h"
 #include "platform/MonotonicTick.h"
 #include "platform/TextCodec.h"
@@ -101,6 +102,15 @@ void InstallSequence::DisposeDownloader(std::shared_ptr<IDownloader> downloader,
 void InstallSequence::DownloadPhase() {
     SetupWindowState& state = window_.State();
     state.workPhase = PhaseDownloading;
+    // A file nothing here could unpack is not downloaded; the check logs why. The attempt ends as
+    // a failed download does, after its pause, so that "Try Again" looks again.
+    if (!CheckSevenZipCanRun()) {
+        Sleep(pacing_.afterDownload);
+        LogLine("Download Failed. Show retry.\n");
+        state.eInstall = RetryInstall;
+        window_.UpdateCtrlStatus(kLayoutRetry);
+        return;
+    }
     const ProductInfoHolder profile = GetProductInfo();
     const std::wstring target = DownloadTargetPath(
         profile ? profile->GetPackageBaseName() : std::string(), ProductVersionText().Get());

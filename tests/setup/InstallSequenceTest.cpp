@@ -23,6 +23,7 @@
 #include "download/ManifestWriter.h"
 #include "norvik/DeploymentSettings.h"
 #include "package/SetupFileHeader.h"
+#include "package/SevenZipConsole.h"
 #include "platform/StatusCodes.h"
 #include "platform/TextCodec.h"
 #include "setup/ClientIds.h"
@@ -533,6 +534,57 @@ TEST_F(InstallTest, FailedDownloadShowsRetryAndTryAgainInstallsOnceTheMirrorsAre
          "SetupDlg::OnBtnInstall, eInstall(3).\n", "Download Finish Result : succeed(5).\n"}));
     EXPECT_TRUE(testing::SameFiles(package.product, ProgramFolder()));
     EXPECT_EQ(Runs().size(), 1u);
+}
+
+// No 7-Zip that can run: one line says so, nothing is asked of the mirrors, and the attempt ends
+// on the retry page as a failed download does; "Try Again" looks again and finds the one the
+// person has installed meanwhile.
+TEST_F(InstallTest, NoSevenZipThatRunsEndsTheAttemptBeforeAnyDownload) {
+    const TestPackage package = MakeTestPackage("v1", ProductFiles{});
+    ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
+    const std::string notAProgram = "not a program";
+    const std::string installedLater = folder_ / "later/7zz";
+    SevenZipSources nothingRuns;
+    nothingRuns.image = reinterpret_cast<const unsigned char*>(notAProgram.data());
+    nothingRuns.imageSize = notAProgram.size();
+    nothingRuns.machinePrograms = {installedLater};
+    UseSevenZipSources(nothingRuns);
+    struct RestoreSources {
+        ~RestoreSources() { UseSevenZipSources(BuiltInSevenZipSources()); }
+    } restore;
+    SetupDlg setup;
+    // A retry page shown within about a second of the press would be hidden by the start frames.
+    InstallPacing pacing = kShortPauses;
+    pacing.afterDownload = 1500ms;
+    Prepare(setup, package, pacing);
+    bool finished = false;
+    RunSetup(setup, [&](Driver& driver) {
+        ASSERT_TRUE(StartInstall(driver));
+        ASSERT_TRUE(WaitFor([&] { return setup.State().eInstall == RetryInstall; }));
+        EXPECT_EQ(setup.Page()->btnInstall->GetText(), L"Try Again");
+        EXPECT_FALSE(testing::PathExists(DownloadTarget()));
+        EXPECT_TRUE(package.farm->Requests(0).empty());
+        EXPECT_TRUE(package.farm->Requests(1).empty());
+        testing::MakeFolders(folder_ / "later");
+        ASSERT_EQ(symlink(FindSevenZipProgram().c_str(), installedLater.c_str()), 0);
+        ASSERT_TRUE(driver.ClickMainButton());
+        finished = WaitForFinishedPage(setup);
+    });
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(testing::SameFiles(package.product, ProgramFolder()));
+    const std::vector<std::string> messages = log_.Messages();
+    EXPECT_TRUE(LoggedInOrder(
+        messages, {"7-Zip : none can run here: the setup's own copy cannot (it does not start), "
+                   "and the machine has no 7zz or 7z that runs.\n",
+                   "Download Failed. Show retry.\n", "SetupDlg::OnBtnInstall, eInstall(3).\n",
+                   "7-Zip : the setup's own copy cannot run (it does not start); using " +
+                       installedLater + ".\n",
+                   "Download Finish Result : succeed(5).\n"}));
+    const auto retry =
+        std::find(messages.begin(), messages.end(), "Download Failed. Show retry.\n");
+    EXPECT_TRUE(std::none_of(messages.begin(), retry, [](const std::string& message) {
+        return message.rfind("Download_", 0) == 0 || message.rfind("Url : ", 0) == 0;
+    }));
 }
 
 // The setup file already whole in the Downloads folder: nothing is transferred, the download
