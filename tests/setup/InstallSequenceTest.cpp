@@ -29,6 +29,7 @@
 #include "setup/ClientIds.h"
 #include "setup/SetupDlg.h"
 #include "system/CMyRegKey.h"
+#include "system/IconRefresh.h"
 #include "system/ProcessValues.h"
 #include "system/WebAddressOpener.h"
 #include "telemetry/ServiceAddress.h"
@@ -314,6 +315,8 @@ class InstallTest : public ::testing::Test {
         DialogBoxModal(setup, nullptr, kSetupDialogTemplate);
         *runOver = true;
         player.join();
+        // As the process does before it ends.
+        WaitForIconRefreshes();
     }
 
     // The version text is in: it names the downloaded file.
