@@ -6,7 +6,8 @@
 #   clean-system: installed=<yes|no> missing=<what the tree lacked that the setup needed, or nothing>
 # Usage: tools/try-clean-system.sh [work-folder]   (as root; default work folder build/clean-system,
 # removed at the end; mirrors on NORVIK_FARM_SUBNET, 127.0.0 by default). Not part of CI: it
-# fetches about 100 MB of packages and takes a few minutes (README, "Proof on a clean system").
+# fetches a Debian base and the packages and takes a few minutes (README, "Proof on a clean
+# system").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -86,6 +87,7 @@ ca=$repo/$build/test-ca/ca.pem
 
 rm -rf "$work"
 mkdir -p "$work"
+built=$(elapsed)
 say "making a minimal Debian 12 in $tree from $mirror"
 debootstrap --variant=minbase bookworm "$tree" "$mirror" >"$work/debootstrap.log" 2>&1 ||
     fail "debootstrap failed (see $work/debootstrap.log)."
@@ -170,8 +172,9 @@ fi
 if [ "$installed" = no ] && [ ${#missing[@]} -eq 0 ]; then
     missing+=("unknown${ended:+ (see $build/clean-system-install.log)}${ended:-: the setup never finished}")
 fi
-say "7-Zip in the tree: none; the setup's log: $(grep -c . <<<"$log") lines; took $(elapsed) s in all" \
-    "(tree ${made_tree} s, packages $((added - made_tree)) s, install $(($(elapsed) - added)) s)"
+say "7-Zip in the tree: none; the setup's log: $(grep -c . <<<"$log") lines; $(elapsed) s before the tree goes" \
+    "(build ${built} s, tree $((made_tree - built)) s, packages $((added - made_tree)) s," \
+    "install $(($(elapsed) - added)) s)"
 missing_text=$(IFS=,; echo "${missing[*]:-nothing}")
 echo "clean-system: installed=$installed missing=$missing_text"
 [ "$installed" = yes ]
