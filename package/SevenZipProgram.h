@@ -27,6 +27,7 @@ class SevenZipProgram {
     // answered as 7-Zip does, else why not.
     std::string Probe() const;
 
+    // Whether this is the setup's own copy rather than the machine's program.
     bool IsOwnCopy() const { return image_ != nullptr; }
     // The machine program's path; empty for the own copy.
     const std::string& Path() const { return path_; }

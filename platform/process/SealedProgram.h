@@ -16,7 +16,9 @@ class SealedProgram {
     // that worked, Error() why not (an errno value).
     SealedProgram(const unsigned char* image, std::size_t size, const char* name);
 
+    // Whether the sealed image is there to start.
     bool IsReady() const { return fd_.IsOpen(); }
+    // Why it is not (an errno value); 0 when it is.
     int Error() const { return error_; }
     // The descriptor to start the program from (RunSealedProgramForOutput); -1 when not ready.
     int Descriptor() const { return fd_.Get(); }
