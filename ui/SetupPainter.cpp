@@ -38,17 +38,17 @@ void SetupPainter::Paint(std::uint32_t now) {
             PaintOptions();
             break;
         case OnInstall:
-            page_.lblCountdown->SetVisible(false);
+            page_.Ctrl().lblCountdown->SetVisible(false);
             if (state.downloadDone) {
                 PaintInstall(state);
-            } else if (page_.btnInstall->IsVisible()) {
+            } else if (page_.Ctrl().btnInstall->IsVisible()) {
                 PaintRetry();
             } else {
                 PaintDownload(now, state);
             }
             break;
         case RetryInstall:
-            if (page_.btnInstall->IsVisible()) {
+            if (page_.Ctrl().btnInstall->IsVisible()) {
                 PaintRetry();
             } else {
                 PaintDownload(now, state);
@@ -107,7 +107,7 @@ void SetupPainter::PaintOptions() {
 
 void SetupPainter::PaintDownload(std::uint32_t now, const SetupWindowState& state) {
     PixelSurface& picture = DesignPicture();
-    downloadView_.Paint(picture, page_.MessageFont(), now, state);
+    downloadView_.Paint(picture, page_.Fonts().message.get(), now, state);
     CopyDesignArea(picture);
     downloadView_.Describe(viewItems_);
 }
@@ -138,7 +138,7 @@ void SetupPainter::PaintInstall(const SetupWindowState& state) {
                 PixelRect area{geometry_.centreX - 50, geometry_.designHeight - 80,
                                geometry_.centreX + 50, geometry_.designHeight - 20};
                 dc.DrawText(ToWide(percent), area, DT_SINGLELINE | DT_CENTER | DT_VCENTER,
-                            page_.PercentFont(), RGB(255, 255, 255));
+                            page_.Fonts().percent.get(), RGB(255, 255, 255));
             }
             page_.Controls().DrawAll(dc);
         }

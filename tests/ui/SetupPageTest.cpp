@@ -93,7 +93,7 @@ class SetupPageTest : public ::testing::Test {
 
     // Opens the options area as the controller does: the window first grows.
     void OpenOptionsArea(HeadlessWindowHost& window) {
-        page_->chkCustom->SetChecked(true);
+        page_->Ctrl().chkCustom->SetChecked(true);
         window.MoveWindow(0, 0, 622, 580);
         page_->ShowOptionsArea(true);
     }
@@ -137,8 +137,9 @@ TEST_F(SetupPageTest, FirstPageShowsItsControlsAndHidesTheOptionsArea) {
         EXPECT_EQ(window.PixelAt(13 + 5, 10 + 7), LoadSkinBitmap(138)->Pixel(5, 7));
         EXPECT_EQ(window.PixelAt(156 + 155, 22 + 155), pictures_.start.Pixels()[155 * 311 + 155]);
         for (CommonCtrl* hidden : std::initializer_list<CommonCtrl*>{
-                 page_->chkAccept, page_->lnkLicense, page_->btnBrowse, page_->chkDesktop,
-                 page_->chkJoin, page_->lnkProgram, page_->picTitleDark, page_->lnkEdition}) {
+                 page_->Ctrl().chkAccept, page_->Ctrl().lnkLicense, page_->Ctrl().btnBrowse,
+                 page_->Ctrl().chkDesktop, page_->Ctrl().chkJoin, page_->Ctrl().lnkProgram,
+                 page_->Ctrl().picTitleDark, page_->Ctrl().lnkEdition}) {
             EXPECT_FALSE(hidden->IsVisible());
         }
         HeadlessTextEntry* entry = window.FindTextEntry();
@@ -150,8 +151,8 @@ TEST_F(SetupPageTest, FirstPageShowsItsControlsAndHidesTheOptionsArea) {
         EXPECT_EQ(entry->Rect().top, 460);
         EXPECT_EQ(entry->Rect().right, 549);
         EXPECT_EQ(entry->Rect().bottom, 486);
-        EXPECT_TRUE(page_->chkAccept->IsChecked());
-        EXPECT_EQ(page_->lblVersion->GetRect().top, 32) << "no edition link above it";
+        EXPECT_TRUE(page_->Ctrl().chkAccept->IsChecked());
+        EXPECT_EQ(page_->Ctrl().lblVersion->GetRect().top, 32) << "no edition link above it";
     });
 }
 
@@ -204,23 +205,23 @@ TEST_F(SetupPageTest, OptionsAreaLeavesTheFolderEntryUnpainted) {
         EXPECT_EQ(window.PixelAt(300, 400), kBottomBand);
         EXPECT_EQ(window.PixelAt(560, 470), LoadSkinBitmap(171)->Pixel(11, 10)) << "browse";
         EXPECT_EQ(window.PixelAt(44, 431), LoadSkinBitmap(159)->Pixel(0, 3)) << "accept, ticked";
-        EXPECT_FALSE(page_->lblCountdown->IsVisible());
-        EXPECT_FALSE(page_->chkJoin->IsVisible());
-        EXPECT_FALSE(page_->lnkProgram->IsVisible());
+        EXPECT_FALSE(page_->Ctrl().lblCountdown->IsVisible());
+        EXPECT_FALSE(page_->Ctrl().chkJoin->IsVisible());
+        EXPECT_FALSE(page_->Ctrl().lnkProgram->IsVisible());
     });
 }
 
 TEST_F(SetupPageTest, FinishedLayoutWidensTheMainButtonEveryTime) {
     Run(1033, [&](HeadlessWindowHost& window) {
         page_->UpdateCtrlStatus(kLayoutFinished);
-        EXPECT_EQ(page_->btnInstall->GetRect().left, 91);
-        EXPECT_EQ(page_->btnInstall->GetRect().right, 531);
+        EXPECT_EQ(page_->Ctrl().btnInstall->GetRect().left, 91);
+        EXPECT_EQ(page_->Ctrl().btnInstall->GetRect().right, 531);
         for (int again = 0; again < 3; ++again) {
             page_->UpdateCtrlStatus(kLayoutFinished);
         }
-        EXPECT_EQ(page_->btnInstall->GetRect().left, 191 - 400);
-        EXPECT_EQ(page_->btnInstall->GetRect().right, 431 + 400);
-        EXPECT_EQ(page_->btnInstall->GetText(), L"Start Norvik Zentaro Downloader");
+        EXPECT_EQ(page_->Ctrl().btnInstall->GetRect().left, 191 - 400);
+        EXPECT_EQ(page_->Ctrl().btnInstall->GetRect().right, 431 + 400);
+        EXPECT_EQ(page_->Ctrl().btnInstall->GetText(), L"Start Norvik Zentaro Downloader");
         state_->Update([](SetupWindowState& state) { state.eInstall = AfterInstall; });
         painter_->Paint(0);
         EXPECT_EQ(window.PixelAt(5, 100), pictures_.background.Pixels()[100 * 622 + 5]);
@@ -230,7 +231,7 @@ TEST_F(SetupPageTest, FinishedLayoutWidensTheMainButtonEveryTime) {
 
         state_->Update([](SetupWindowState& state) { state.launchEnabled = false; });
         page_->UpdateCtrlStatus(kLayoutFinished);
-        EXPECT_FALSE(page_->btnInstall->IsVisible());
+        EXPECT_FALSE(page_->Ctrl().btnInstall->IsVisible());
     });
 }
 
@@ -240,7 +241,7 @@ TEST_F(SetupPageTest, RetryViewShowsTheFailureTextTryAgainAndCloseOnly) {
         page_->UpdateCtrlStatus(kLayoutRetry);
         state_->Update([](SetupWindowState& state) { state.eInstall = RetryInstall; });
         painter_->Paint(0);
-        EXPECT_EQ(page_->btnInstall->GetText(), L"Try Again");
+        EXPECT_EQ(page_->Ctrl().btnInstall->GetText(), L"Try Again");
         EXPECT_EQ(window.PixelAt(156, 22), pictures_.retry.Pixels()[0]);
         EXPECT_EQ(window.PixelAt(156 + 300, 22 + 20), pictures_.retry.Pixels()[20 * 311 + 300]);
         EXPECT_EQ(window.PixelAt(191, 374), kAmber) << "Try Again";
@@ -294,7 +295,7 @@ TEST_F(SetupPageTest, FocusRingMarksTheFocusedControlOnEveryView) {
         EXPECT_EQ(window.PixelAt(473, 370), kBottomBand) << "two pixels off it";
         EXPECT_EQ(focusedName(), L"Custom");
 
-        page_->chkCustom->SetVisible(false);  // as an install start does
+        page_->Ctrl().chkCustom->SetVisible(false);  // as an install start does
         page_->UpdateCtrlStatus(kLayoutWorking);
         page_->UpdateCtrlStatus(kLayoutRetry);
         state_->Update([](SetupWindowState& state) { state.eInstall = RetryInstall; });
@@ -344,7 +345,8 @@ TEST_F(SetupPageTest, RetryTextStaysInsideTheDiscInEveryLanguage) {
             DrawContext measure(scratch);
             PixelRect rect{0, 0, 201, 0};
             measure.DrawText(KeepUnbroken(GetLangText(TXT_DOWNLOAD_FAILED), WebsiteAddress()), rect,
-                             DT_CENTER | DT_WORDBREAK | DT_CALCRECT, page_->MessageFont(), 0);
+                             DT_CENTER | DT_WORDBREAK | DT_CALCRECT, page_->Fonts().message.get(),
+                             0);
             EXPECT_LE(rect.Height(), 196 - 78) << language;
         });
     }
@@ -358,7 +360,7 @@ TEST_F(SetupPageTest, RetryTextStaysInsideTheDiscInEveryLanguage) {
 // keeps its last picture until the next frame comes.
 TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
     Run(1033, [&](HeadlessWindowHost& window) {
-        page_->chkCustom->SetVisible(false);  // as an install start does
+        page_->Ctrl().chkCustom->SetVisible(false);  // as an install start does
         page_->UpdateCtrlStatus(kLayoutWorking);
         state_->Update([](SetupWindowState& state) {
             state.eInstall = OnInstall;
@@ -377,8 +379,8 @@ TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
         {
             DrawContext dc(*expected);
             PixelRect area{261, 325, 361, 385};
-            dc.DrawText(L"57%", area, DT_SINGLELINE | DT_CENTER | DT_VCENTER, page_->PercentFont(),
-                        RGB(255, 255, 255));
+            dc.DrawText(L"57%", area, DT_SINGLELINE | DT_CENTER | DT_VCENTER,
+                        page_->Fonts().percent.get(), RGB(255, 255, 255));
         }
         int differing = 0;
         for (int y = 325; y < 385; ++y) {
@@ -477,49 +479,54 @@ TEST_F(SetupPageTest, EveryTextFitsItsBoxInEveryLanguage) {
             // A check box's text is laid out in its text rectangle and must stay inside the
             // control, clear of the box picture.
             const std::vector<Text> pageTexts = {
-                {"main button", page_->btnInstall->GetText(),
-                 page_->btnInstall->GetRect().ToPixelRect(), line | DT_CENTER, page_->ButtonFont()},
+                {"main button", page_->Ctrl().btnInstall->GetText(),
+                 page_->Ctrl().btnInstall->GetRect().ToPixelRect(), line | DT_CENTER,
+                 page_->Fonts().button.get()},
                 {"countdown", Replaced(GetLangText(TXT_AUTO_START), L"XXX", L"30 "),
-                 page_->lblCountdown->GetRect().ToPixelRect(), DT_CENTER | DT_BOTTOM | DT_WORDBREAK,
-                 page_->CountdownFont()},
-                {"custom", page_->chkCustom->GetText(), partOf(page_->chkCustom, 0, 0, 119, 26),
-                 line | DT_RIGHT, page_->OptionFont()},
+                 page_->Ctrl().lblCountdown->GetRect().ToPixelRect(),
+                 DT_CENTER | DT_BOTTOM | DT_WORDBREAK, page_->Fonts().countdown.get()},
+                {"custom", page_->Ctrl().chkCustom->GetText(),
+                 partOf(page_->Ctrl().chkCustom, 0, 0, 119, 26), line | DT_RIGHT,
+                 page_->Fonts().option.get()},
                 {"version",
                  Replaced(L"1.1.0.7 official (13/07/2021)", L"official", GetLangText(TXT_OFFICIAL)),
-                 page_->lblVersion->GetRect().ToPixelRect(), line, page_->VersionFont()},
-                {"accept", page_->chkAccept->GetText(),
-                 partOf(page_->chkAccept, 20, 0, GetLangWidth(0) - 25, 20), line,
-                 page_->OptionFont()},
-                {"licence", page_->lnkLicense->GetText(),
-                 page_->lnkLicense->GetRect().ToPixelRect(), line, page_->OptionFont()},
-                {"desktop", page_->chkDesktop->GetText(), partOf(page_->chkDesktop, 20, 0, 342, 20),
-                 line, page_->OptionFont()},
+                 page_->Ctrl().lblVersion->GetRect().ToPixelRect(), line,
+                 page_->Fonts().version.get()},
+                {"accept", page_->Ctrl().chkAccept->GetText(),
+                 partOf(page_->Ctrl().chkAccept, 20, 0, GetLangWidth(0) - 25, 20), line,
+                 page_->Fonts().option.get()},
+                {"licence", page_->Ctrl().lnkLicense->GetText(),
+                 page_->Ctrl().lnkLicense->GetRect().ToPixelRect(), line,
+                 page_->Fonts().option.get()},
+                {"desktop", page_->Ctrl().chkDesktop->GetText(),
+                 partOf(page_->Ctrl().chkDesktop, 20, 0, 342, 20), line,
+                 page_->Fonts().option.get()},
             };
             const std::map<std::string, PixelRect> controlOf = {
-                {"custom", page_->chkCustom->GetRect().ToPixelRect()},
-                {"accept", page_->chkAccept->GetRect().ToPixelRect()},
-                {"desktop", page_->chkDesktop->GetRect().ToPixelRect()},
+                {"custom", page_->Ctrl().chkCustom->GetRect().ToPixelRect()},
+                {"accept", page_->Ctrl().chkAccept->GetRect().ToPixelRect()},
+                {"desktop", page_->Ctrl().chkDesktop->GetRect().ToPixelRect()},
             };
             const std::vector<Text> statusTexts = {
                 {"gathering",
                  GetLangText(TXT_GATHERING_INFO),
                  {40, 358, 582, 378},
                  line | DT_CENTER,
-                 page_->MessageFont()},
+                 page_->Fonts().message.get()},
                 {"checking",
                  GetLangText(TXT_CHECKING_DATA),
                  {40, 358, 582, 378},
                  line | DT_CENTER,
-                 page_->MessageFont()},
+                 page_->Fonts().message.get()},
                 {"downloading",
                  GetLangText(TXT_DOWNLOADING_SETUP),
                  {161, 358, 461, 378},
                  line | DT_CENTER,
-                 page_->MessageFont()},
+                 page_->Fonts().message.get()},
             };
-            std::vector<PixelRect> pageInks = {partOf(page_->chkCustom, 121, 9, 14, 8),
-                                               partOf(page_->chkAccept, 0, 3, 14, 14),
-                                               partOf(page_->chkDesktop, 0, 3, 14, 14)};
+            std::vector<PixelRect> pageInks = {partOf(page_->Ctrl().chkCustom, 121, 9, 14, 8),
+                                               partOf(page_->Ctrl().chkAccept, 0, 3, 14, 14),
+                                               partOf(page_->Ctrl().chkDesktop, 0, 3, 14, 14)};
             for (const std::vector<Text>* texts : {&pageTexts, &statusTexts}) {
                 for (const Text& text : *texts) {
                     const PixelRect ink = UnclippedInk(text.text, text.box, text.format, text.font);
