@@ -440,6 +440,8 @@ int SetupDlg::OnClose() {
         window->Show(ShowMode::Hide);
     }
     state_.SetClosing();
+    // The version-text thread posts to this window's loop: it must have ended before the loop does.
+    version_.Join();
     SendCloseReport();
     std::this_thread::sleep_for(hooks_.closeDelay);
     RemoveCrashHandler();

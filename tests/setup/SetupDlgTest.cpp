@@ -1021,15 +1021,24 @@ TEST_F(SetupWindowTest, DownloadPageShowsTheDownloadersFigures) {
             }
             return true;
         }));
-        // A screen reader hears the percentage as a progress bar named by the status line.
-        const std::vector<AccessibleItem> items = window.AccessibleItems();
-        const auto progress = std::find_if(
-            items.begin(), items.end(),
-            [](const AccessibleItem& item) { return item.role == AccessibleRole::ProgressBar; });
-        ASSERT_NE(progress, items.end());
-        EXPECT_EQ(progress->value, 25);
-        EXPECT_EQ(progress->name, L"Downloading setup file...");
-        EXPECT_TRUE(progress->live);
+        // A screen reader hears the percentage as a progress bar named by the status line. The
+        // paint thread describes its picture after it shows it, so the description may lag.
+        std::vector<AccessibleItem> items;
+        AccessibleItem progress;
+        EXPECT_TRUE(WaitFor([&] {
+            items = window.AccessibleItems();
+            const auto found = std::find_if(items.begin(), items.end(), [](const auto& item) {
+                return item.role == AccessibleRole::ProgressBar;
+            });
+            if (found == items.end()) {
+                return false;
+            }
+            progress = *found;
+            return true;
+        }));
+        EXPECT_EQ(progress.value, 25);
+        EXPECT_EQ(progress.name, L"Downloading setup file...");
+        EXPECT_TRUE(progress.live);
         EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const AccessibleItem& item) {
             return item.role == AccessibleRole::Label && item.name.size() > 2 &&
                    item.name.compare(item.name.size() - 2, 2, L"/s") == 0;
