@@ -15,6 +15,7 @@
 #include "platform/files/FileAccess.h"
 #include "platform/files/FileChecks.h"
 #include "platform/files/PathWalk.h"
+#include "platform/files/ResolvedPath.h"
 
 namespace norvik {
 namespace {
@@ -141,11 +142,6 @@ bool ParseBody(const std::string& body, InstallList& list) {
 // Root's alone (not run as root: the process's user's too), and written by nobody else.
 bool IsOwnedByUs(const struct stat& info) {
     return (info.st_uid == 0 || info.st_uid == geteuid()) && (info.st_mode & 022) == 0;
-}
-
-std::string ResolvedPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/TextCodec.h"
+#include "platform/files/ResolvedPath.h"
 #include "system/DirectoryTree.h"
 
 namespace norvik {
@@ -15,11 +16,6 @@ namespace {
 
 std::mutex madeMutex;
 std::set<std::string> madeFolders;  // resolved paths
-
-std::string ResolvedPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
 
 bool Exists(const std::string& path) {
     struct stat info {};

@@ -22,6 +22,7 @@
 #include "platform/files/FileAccess.h"
 #include "platform/files/FileChecks.h"
 #include "platform/files/PathWalk.h"
+#include "platform/files/ResolvedPath.h"
 #include "platform/machine/UserFolders.h"
 #include "system/DirectoryTree.h"
 #include "system/HomeFolders.h"
@@ -147,11 +148,6 @@ void WriteUninstaller(const std::wstring& folder, const std::vector<unsigned cha
     WriteWholeFile(uninstallerPath, uninstaller.data(), uninstaller.size(), 0755);
     LogLine("Write uninstall bin.\n");
     WriteWholeFile(headerCopyPath, &header, kSetupFileHeaderSize, 0644);
-}
-
-std::string ResolvedPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
 }
 
 // The staged files replace the earlier install in the program folder, by its list; false, with a

@@ -35,8 +35,6 @@
 namespace norvik {
 namespace {
 
-constexpr int kDesignWidth = 622;
-constexpr int kDesignHeight = 405;
 constexpr int kCountdownTimer = 1;
 constexpr unsigned kCountdownPeriodMs = 1000;
 constexpr int kCountdownStart = 30;
@@ -85,8 +83,8 @@ SetupDlg::SetupDlg(SetupHooks hooks)
       install_(std::make_unique<WindowInstall>(*this, state_, screen_, hooks_.sources,
                                                hooks_.pacing, hooks_.installPlay)) {
     fixedSize_ = 1;
-    designWidth_ = kDesignWidth;
-    designHeight_ = kDesignHeight;
+    designWidth_ = kSetupDesignWidth;
+    designHeight_ = kSetupDesignHeight;
     closeMask_ = 0;
     close_.join = true;
     close_.desktop = true;

@@ -9,14 +9,10 @@
 #include <vector>
 
 #include "platform/DesktopUser.h"
+#include "platform/files/ResolvedPath.h"
 
 namespace norvik {
 namespace {
-
-std::string ResolvedPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
 
 // Every home the password database lists; the database is walked by one thread at a time.
 std::vector<std::string> AccountHomes() {

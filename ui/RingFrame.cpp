@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/window/ColorRef.h"
 #include "ui/FrameDrawing.h"
 
 namespace norvik {
 namespace {
 
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr float kTwoPi = 2.0f * 3.14159265f;
 
 }  // namespace

@@ -9,7 +9,6 @@
 namespace norvik {
 namespace {
 
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr std::uint32_t kRippleGrey = PixelOf(153, 153, 153);
 constexpr int kSmallestReveal = 15;
 constexpr std::uint32_t kRippleInterval = 700;

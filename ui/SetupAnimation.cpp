@@ -9,7 +9,6 @@
 namespace norvik {
 namespace {
 
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
 constexpr std::uint32_t kFinishedKey = PixelOf(66, 35, 126);
 constexpr int kStillPauseMs = 300;
 constexpr int kFinishedOffsetX = 50;

@@ -12,7 +12,6 @@
 namespace norvik {
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kOptionsAreaBack = RGB(252, 254, 255);
 constexpr COLORREF kBottomBand = RGB(247, 251, 253);
 constexpr COLORREF kAmber = RGB(241, 143, 4);

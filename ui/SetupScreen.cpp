@@ -7,8 +7,6 @@
 namespace norvik {
 namespace {
 
-constexpr int kDesignWidth = 622;
-constexpr int kDesignHeight = 405;
 constexpr int kOptionsAreaHeight = 175;
 constexpr int kWorkingPaintMs = 10;
 constexpr int kIdlePaintMs = 50;
@@ -25,7 +23,7 @@ SetupScreen::~SetupScreen() {
 void SetupScreen::Build(IWindowHost& window, const SetupPageFacts& facts, DownloadViewLinks links) {
     // A doubled screen gets the doubled pictures and frames.
     pictures_.Load(window.ScaleFactor());
-    geometry_ = MakeSetupGeometry(kDesignWidth, kDesignHeight, pictures_.start.Width(),
+    geometry_ = MakeSetupGeometry(kSetupDesignWidth, kSetupDesignHeight, pictures_.start.Width(),
                                   pictures_.start.Height(), window.ScaleFactor());
     page_ = std::make_unique<SetupPage>(owner_, geometry_, pictures_, state_);
     page_->MakeFonts(owner_.GetDpi());
@@ -47,7 +45,7 @@ void SetupScreen::UpdateCtrlStatus(int variant) {
 }
 
 void SetupScreen::ShowOptionsArea(bool shown) {
-    SetWindowHeight(shown ? kDesignHeight + kOptionsAreaHeight : kDesignHeight);
+    SetWindowHeight(shown ? kSetupDesignHeight + kOptionsAreaHeight : kSetupDesignHeight);
     page_->ShowOptionsArea(shown);
 }
 

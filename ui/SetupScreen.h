@@ -18,6 +18,10 @@
 
 namespace norvik {
 
+// The setup window's client area before scaling, without the options area.
+constexpr int kSetupDesignWidth = 622;
+constexpr int kSetupDesignHeight = 405;
+
 // What the setup window shows: its pictures, page and controls, the download view, the frame
 // animation, the painter with its paint thread, and the drop shadow. It draws from the shared
 // state and decides nothing.

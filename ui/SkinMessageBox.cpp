@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/window/ColorRef.h"
 #include "ui/DialogRunner.h"
 #include "ui/SkinBitmap.h"
 
 namespace norvik {
 namespace {
 
-constexpr int kDesignWidth = 420;
-constexpr int kDesignHeight = 210;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kBoxWidth = 420;
+constexpr int kBoxHeight = 210;
 constexpr COLORREF kTitleBand = RGB(74, 71, 181);
 constexpr COLORREF kBottomBand = RGB(247, 251, 253);
 constexpr COLORREF kMessageText = RGB(55, 55, 55);
@@ -22,8 +22,8 @@ constexpr int kDefaultMarkWidth = 2;
 
 SkinMessageBox::SkinMessageBox() {
     fixedSize_ = 1;
-    designWidth_ = kDesignWidth;
-    designHeight_ = kDesignHeight;
+    designWidth_ = kBoxWidth;
+    designHeight_ = kBoxHeight;
     closeMask_ = 3;
 }
 
@@ -174,7 +174,7 @@ void SkinMessageBox::OnPaint() {
         return;
     }
     const IWindowHost* window = GetWindow();
-    PixelSurface frame(kDesignWidth, clientHeight, window != nullptr ? window->ScaleFactor() : 1);
+    PixelSurface frame(kBoxWidth, clientHeight, window != nullptr ? window->ScaleFactor() : 1);
     {
         DrawContext dc(frame);
         FillSolid(dc, {0, 0, clientWidth, clientHeight}, kWhite);
@@ -187,15 +187,15 @@ void SkinMessageBox::OnPaint() {
             FillSolid(dc, {mark.left, mark.top, mark.right, mark.bottom}, kDefaultMark);
         }
         controls_.DrawAll(dc);
-        const int right = std::min(clientWidth, kDesignWidth);
-        const int bottom = std::min(clientHeight, kDesignHeight);
+        const int right = std::min(clientWidth, kBoxWidth);
+        const int bottom = std::min(clientHeight, kBoxHeight);
         FillSolid(dc, {0, 0, right, 1}, kFrame);
         FillSolid(dc, {0, bottom - 1, right, bottom}, kFrame);
         FillSolid(dc, {0, 0, 1, bottom}, kFrame);
         FillSolid(dc, {right - 1, 0, right, bottom}, kFrame);
         Focus().DrawRing(dc, clientWidth, clientHeight);
     }
-    CopyToWindow(frame, {0, 0, kDesignWidth, kDesignHeight});
+    CopyToWindow(frame, {0, 0, kBoxWidth, kBoxHeight});
     SetAccessibleItems(controls_.Describe(Focus()));
 }
 

@@ -1,8 +1,7 @@
 #include "platform/process/ProgramEnvironment.h"
 
 #include <sys/stat.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace norvik {
 namespace {

@@ -10,8 +10,6 @@
 
 #include "platform/process/ExecArguments.h"
 
-extern char** environ;
-
 namespace norvik {
 namespace {
 

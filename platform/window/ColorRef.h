@@ -20,6 +20,9 @@ constexpr int GetBValue(COLORREF colour) {
     return static_cast<int>((colour >> 16) & 0xFF);
 }
 
+// White, the same value as a colour and as a pixel.
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
 // A picture's pixel: 0x00RRGGBB, blue in the lowest byte; the top byte is never used.
 constexpr std::uint32_t kPixelMask = 0x00FFFFFF;
 
