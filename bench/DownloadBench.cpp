@@ -3,7 +3,10 @@
 //   norvik_download_bench manifest SETUP_FILE MANIFEST_PATH URL...
 //       writes the download manifest of SETUP_FILE listing the URLs
 //   norvik_download_bench download MANIFEST_PATH TARGET_PATH
-//       prints "seconds=<wall> check_ms=<mirror check> state=<state> peak_mb=<VmHWM>"
+//       prints "seconds=<wall> check_ms=<mirror check> state=<state> peak_mb=<VmHWM>
+//       anon_peak_mb=<highest RssAnon seen>"; the anonymous memory is sampled every 5 ms, since
+//       the kernel keeps no peak of it (VmHWM counts the target's mapped pages too)
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -42,16 +45,39 @@ int OnLogMessage(const char* message) {
     return 0;
 }
 
-double PeakMegabytes() {
+// A field of /proc/self/status in MB ("VmHWM:", "RssAnon:"); -1 when it is missing.
+double StatusMegabytes(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0) {
+            return std::stod(line.substr(field.size())) / 1024.0;
         }
     }
     return -1;
 }
+
+// The highest anonymous memory seen while it runs.
+class AnonymousPeak {
+  public:
+    AnonymousPeak()
+        : sampler_([this] {
+              while (!stop_) {
+                  peak_ = std::max(peak_.load(), StatusMegabytes("RssAnon:"));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~AnonymousPeak() {
+        stop_ = true;
+        sampler_.join();
+    }
+    double Megabytes() const { return peak_; }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<double> peak_{0};
+    std::thread sampler_;
+};
 
 int WriteManifest(int argc, char** argv) {
     std::vector<std::string> urls(argv + 4, argv + argc);
@@ -68,6 +94,7 @@ int Download(const std::string& manifestPath, const std::string& target) {
                                std::istreambuf_iterator<char>());
     norvik::GetLog().SetLogCallback(&OnLogMessage);
 
+    AnonymousPeak anonymous;
     const Clock::time_point start = Clock::now();
     std::unique_ptr<norvik::IDownloader> downloader;
     if (!norvik::CreateDownloader(downloader)) {
@@ -85,8 +112,8 @@ int Download(const std::string& manifestPath, const std::string& target) {
     const int state = downloader->GetState();
     downloader->Stop();
     downloader.reset();
-    std::printf("seconds=%.3f check_ms=%.0f state=%d peak_mb=%.1f\n", seconds, checkMs, state,
-                PeakMegabytes());
+    std::printf("seconds=%.3f check_ms=%.0f state=%d peak_mb=%.1f anon_peak_mb=%.1f\n", seconds,
+                checkMs, state, StatusMegabytes("VmHWM:"), anonymous.Megabytes());
     return state == norvik::DownloadFinished ? 0 : 2;
 }
 

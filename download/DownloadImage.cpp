@@ -1,19 +1,22 @@
 #include "download/DownloadImage.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace norvik {
 
-bool DownloadImage::Allocate(std::uint32_t size) {
+bool DownloadImage::Map(int fd, std::uint32_t size) {
     Release();
-    // calloc leaves untouched pages to the kernel's zero pages: no up-front pass over the image.
-    auto* memory = static_cast<std::uint8_t*>(std::calloc(std::max<std::uint32_t>(size, 1), 1));
-    if (memory == nullptr) {
+    // An empty file still gets a mapping, never touched, so that the image exists.
+    const std::size_t length = std::max<std::size_t>(size, 1);
+    void* memory = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) {
         return false;
     }
-    bytes_.reset(memory, [](std::uint8_t* image) { std::free(image); });
+    bytes_.reset(static_cast<std::uint8_t*>(memory),
+                 [length](std::uint8_t* image) { munmap(image, length); });
     size_ = size;
     blocks_.assign((static_cast<std::size_t>(size) + kManifestBlockSize - 1) / kManifestBlockSize,
                    Block{});

@@ -21,8 +21,9 @@ struct ByteRange {
     }
 };
 
-// The memory image of the file being downloaded, with the MD5 digest of every 1 MiB block whose
-// bytes have all arrived. Blocks are digested as they complete, by the thread that completed
+// The image of the file being downloaded, a shared mapping of the target file itself (so memory
+// does not grow with the file), with the MD5 digest of every 1 MiB block whose bytes have all
+// arrived. Blocks are digested as they complete, by the thread that completed
 // them and outside the download lock, so the final check rarely digests anything. Not
 // thread-safe: every call is made under the download lock; only the bytes of a claimed block
 // are read without it.
@@ -36,9 +37,11 @@ class DownloadImage {
         std::uint32_t length = 0;
     };
 
-    // A zero-filled image of size bytes, replacing any earlier one; false when memory is short.
-    bool Allocate(std::uint32_t size);
-    // Drops the image; bytes still claimed stay alive until their digest is stored.
+    // Maps the first size bytes of the open file fd (at least that long) for reading and writing,
+    // replacing any earlier image; false when they cannot be mapped. The mapping stays valid once
+    // fd is closed.
+    bool Map(int fd, std::uint32_t size);
+    // Drops the image; bytes still claimed stay mapped until their digest is stored.
     void Release();
     bool Exists() const { return bytes_ != nullptr; }
     std::uint32_t Size() const { return size_; }

@@ -177,20 +177,24 @@ HRESULT DownloaderCurl::BeginDownload(const DownloadCfg& manifest) {
         target.Close();
         run_.downloaded = 0;
         run_.total = static_cast<std::uint32_t>(run_.manifest.size);
-        if (!target.AllocateImage(run_.total)) {
-            run_.results.errorCode = DownloadMallocError;
-            return E_POINTER;
-        }
-        const int openError = target.Open(run_.manifest.targetPath);
+        int openError = target.Open(run_.manifest.targetPath);
         LogLine("Download_BeginDownload : OpenFile(%d), FileSize(%d), Mutex(%d), File(%s).\n",
                 target.Descriptor(), run_.manifest.size, 1, run_.manifest.targetPath.c_str());
+        if (openError == 0) {
+            openError = target.Reserve(run_.total);
+        }
         if (openError != 0) {
-            // Transfers into no file would end as a finished download without a file.
+            // Transfers into no file, or into one the disk cannot hold, would never end well.
             LogLine("Download_BeginDownload : cannot write the target file, error(%d) %s.\n",
                     openError, std::strerror(openError));
             run_.results.errorCode = DownloadExeError;
             target.Close();
             return E_FAIL;
+        }
+        if (!target.MapImage(run_.total)) {
+            run_.results.errorCode = DownloadMallocError;
+            target.Close();
+            return E_POINTER;
         }
     }
     return transfers_.InitDownload();

@@ -28,10 +28,11 @@ class DownloaderCurl : public IDownloader {
     HRESULT DownloadConfig(const std::string& manifestUrl, const std::string& targetPath) override;
     HRESULT LoadConfigFile(const std::wstring& path, const std::string& targetPath) override;
     // Copies the manifest, checks its mirrors (DownloadCheckUrlError, E_FAIL when none is
-    // usable), makes the memory image (DownloadMallocError, E_POINTER), opens the target file
-    // (DownloadExeError, E_FAIL when it cannot be written) and starts the transfers.
+    // usable), opens the target file with its space reserved (DownloadExeError, E_FAIL when it
+    // cannot be written), maps it as the image (DownloadMallocError, E_POINTER) and starts the
+    // transfers.
     HRESULT BeginDownload(const DownloadCfg& manifest) override;
-    // Running cleared, file closed, image freed, every item told to stop; no notification, and
+    // Running cleared, file unmapped and closed, every item told to stop; no notification, and
     // the state is kept. A download that had not started its transfers never starts them.
     HRESULT Stop() override;
     bool IsDownloading() const override { return run_.running; }

@@ -1,8 +1,10 @@
 #include "download/TargetFile.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/files/CheckedFiles.h"
 #include "platform/files/FileAccess.h"
@@ -11,45 +13,41 @@
 namespace norvik {
 
 int TargetFile::Open(const std::string& path) {
-    file_ = OpenStreamForWriting(path, WriteMode::TruncateOwned);
-    writeFailed_ = false;
-    return file_ != nullptr ? 0 : errno;
+    image_.Release();
+    fd_.Reset();
+    const OpenedFile file = OpenForWriting(path, WriteMode::TruncateOwned);
+    if (!file.fd.IsOpen()) {
+        return file.error;
+    }
+    // The hardened opener gives a descriptor for writing only; a shared mapping needs one that
+    // reads too. The very file is opened again through its descriptor, never through its path.
+    const std::string self = "/proc/self/fd/" + std::to_string(file.fd.Get());
+    fd_.Reset(open(self.c_str(), O_RDWR | O_CLOEXEC));
+    return fd_.IsOpen() ? 0 : errno;
 }
 
-std::size_t TargetFile::Write(const char* data, std::uint32_t n, std::uint32_t position) {
-    std::size_t written = 0;
-    if (file_ != nullptr) {
-        const int descriptor = fileno(file_);
-        while (written < n) {
-            const ssize_t result = pwrite(descriptor, data + written, n - written,
-                                          static_cast<off_t>(position) + written);
-            if (result <= 0) {
-                if (result < 0 && errno == EINTR) {
-                    continue;
-                }
-                writeFailed_ = true;
-                break;
-            }
-            written += static_cast<std::size_t>(result);
-        }
+int TargetFile::Reserve(std::uint32_t size) {
+    if (!fd_.IsOpen()) {
+        return EBADF;
     }
-    image_.Write(position, data, n);
-    return written;
+    return size == 0 ? 0 : posix_fallocate(fd_.Get(), 0, static_cast<off_t>(size));
 }
 
-void TargetFile::RememberChecked() {
-    if (file_ != nullptr) {
-        RememberCheckedFile(fileno(file_));
+void TargetFile::CloseChecked() {
+    // Unmapped first: the file's change time stays as it is once no write can reach it.
+    image_.Release();
+    if (fd_.IsOpen()) {
+        RememberCheckedFile(fd_.Get());
     }
+    Close();
 }
 
 void TargetFile::Close() {
     LogLine("Download_CloseFile.\n");
-    if (file_ != nullptr) {
-        LogLine("CloseFile %d.\n", std::fclose(file_));
-        file_ = nullptr;
-    }
     image_.Release();
+    if (fd_.IsOpen()) {
+        LogLine("CloseFile %d.\n", close(fd_.Release()));
+    }
 }
 
 }  // namespace norvik

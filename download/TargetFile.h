@@ -1,38 +1,37 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "download/DownloadImage.h"
+#include "platform/files/UniqueFd.h"
 
 namespace norvik {
 
-// The file a download writes and its memory image, whose block digests decide what is fetched
-// again. Not thread-safe: every call is made under the download lock.
+// The file a download writes, mapped whole: the mapping is the download's image, whose block
+// digests decide what is fetched again, so memory does not grow with the file. Not thread-safe:
+// every call is made under the download lock.
 class TargetFile {
   public:
-    // A zero-filled image of size bytes, replacing any earlier one; false when memory is short.
-    bool AllocateImage(std::uint32_t size) { return image_.Allocate(size); }
     // Opens path for writing as a file of the setup's own (WriteMode::TruncateOwned); 0 or the
     // errno value of the failure.
     int Open(const std::string& path);
+    // Makes the open file size bytes long with its space reserved, so that no write into the
+    // mapping can meet a full disk; 0 or the errno value of the failure.
+    int Reserve(std::uint32_t size);
+    // Maps the first size bytes of the open file as the image; false when they cannot be mapped.
+    bool MapImage(std::uint32_t size) { return fd_.IsOpen() && image_.Map(fd_.Get(), size); }
     // The open file's descriptor, for the log; 0 when none is open.
-    int Descriptor() const { return file_ != nullptr ? fileno(file_) : 0; }
-    // Writes n bytes at position into the file and the image (both clipped to the file's size);
-    // the bytes that reached the file.
-    std::size_t Write(const char* data, std::uint32_t n, std::uint32_t position);
+    int Descriptor() const { return fd_.IsOpen() ? fd_.Get() : 0; }
     DownloadImage& Image() { return image_; }
-    // Whether every write has reached the file whole.
-    bool Complete() const { return !writeFailed_; }
-    // Remembers the open file's content as checked (CheckedFiles.h), so the unpack takes it.
-    void RememberChecked();
-    // Closes the file (logged) and frees the image.
+    // Unmaps the image, remembers the file's content as checked (CheckedFiles.h), so that the
+    // unpack takes exactly these bytes, and closes it (logged).
+    void CloseChecked();
+    // Unmaps the image and closes the file (logged).
     void Close();
 
   private:
-    std::FILE* file_ = nullptr;
-    bool writeFailed_ = false;
+    UniqueFd fd_;
     DownloadImage image_;
 };
 

@@ -239,12 +239,12 @@ std::size_t TransferLoop::WriteData(const char* data, std::uint32_t n, std::uint
     }
     // Never past the end of the file, whatever a range says.
     n = position < run_.total ? std::min(n, run_.total - position) : 0;
-    const std::size_t written = run_.target.Write(data, n, position);
+    run_.target.Image().Write(position, data, n);
     run_.downloaded = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(std::uint64_t{run_.downloaded} + n, run_.total));
     run_.notifier.Queue(NotifyProgress, static_cast<int>(run_.downloaded),
                         static_cast<int>(run_.total));
-    return written;
+    return n;
 }
 
 void TransferLoop::CheckFinish(DownloadItem* item) {
@@ -278,27 +278,11 @@ void TransferLoop::CheckFinish(DownloadItem* item) {
 
 void TransferLoop::FinishDownload() {
     LogLine("Download_CheckFinish : Finish download.\n");
-    TargetFile& target = run_.target;
-    const bool fileComplete = target.Complete();
-    if (fileComplete) {
-        target.RememberChecked();  // the unpack reads exactly these bytes
-    }
-    target.Close();
-    DownloadResults& results = run_.results;
-    if (!fileComplete) {
-        // The image is right but the file on disk is not: never report that as finished.
-        LogLine("Download_CheckFinish : the target file could not be written whole.\n");
-        results.errorCode = DownloadExeError;
-        results.state = DownloadFailed;
-        run_.running = false;
-        run_.notifier.Queue(NotifyFailed, static_cast<int>(run_.downloaded),
-                            static_cast<int>(run_.total));
-    } else {
-        results.state = DownloadFinished;
-        run_.running = false;
-        run_.notifier.Queue(NotifyFinished, static_cast<int>(run_.downloaded),
-                            static_cast<int>(run_.total));
-    }
+    run_.target.CloseChecked();  // the unpack reads exactly these bytes
+    run_.results.state = DownloadFinished;
+    run_.running = false;
+    run_.notifier.Queue(NotifyFinished, static_cast<int>(run_.downloaded),
+                        static_cast<int>(run_.total));
     run_.runningEnded.notify_all();
 }
 

@@ -59,14 +59,14 @@ class TransferLoop {
     // Digests the blocks a write completed, without the lock. Lock held.
     void DigestCompletedBlocks(std::unique_lock<std::mutex>& lock, std::uint32_t position,
                                std::uint32_t length);
-    // Writes n bytes at position into the target; the bytes that reached the file (0 when the
-    // download is not running). Lock held.
+    // Writes n bytes at position into the target (clipped to the file); the bytes written (0 when
+    // the download is not running). Lock held.
     std::size_t WriteData(const char* data, std::uint32_t n, std::uint32_t position);
     // Ends an item's transfer: checks, once no transfer is left, whether the download is complete
     // and verified. Takes the lock.
     void CheckFinish(DownloadItem* item);
-    // Ends a verified download: the file closed, DownloadFinished and NotifyFinished, or
-    // DownloadExeError when the file could not be written whole. Lock held.
+    // Ends a verified download: the file closed as checked, DownloadFinished and NotifyFinished.
+    // Lock held.
     void FinishDownload();
     // When no listed block differs: whether the block digests cover the whole image or the
     // whole-file digest matches; otherwise notes a mismatch nothing can repair. Lock held.

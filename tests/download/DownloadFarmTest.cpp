@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "download/HttpTransfer.h"
 #include "download/ManifestWriter.h"
 #include "platform/TextCodec.h"
+#include "platform/files/CheckedFiles.h"
+#include "platform/files/FileAccess.h"
 #include "tests/download/DownloadTestSupport.h"
 #include "tests/support/MirrorFarm.h"
 #include "tests/support/TemporaryFolder.h"
@@ -56,6 +59,17 @@ void CutDigests(std::string& manifest, int size) {
     const std::size_t hash = manifest.find("<hash");
     const std::size_t count = manifest.find("size=\"", hash) + 6;
     manifest.replace(count, manifest.find('"', count) - count, std::to_string(size));
+}
+
+// The process's anonymous memory (RssAnon) in kB.
+long AnonymousKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("RssAnon:", 0) == 0) {
+            return std::stol(line.substr(8));
+        }
+    }
+    return -1;
 }
 
 constexpr char kWrongDigest[] = "00000000000000000000000000000000";
@@ -666,8 +680,8 @@ TEST_F(DownloadFarmTest, TargetThatRunsOutOfSpaceFailsTheDownload) {
     farm_.Add(MirrorSettings::Good());
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
-    // No write past the first 1000 bytes of a file succeeds (as on a full disk), so the image is
-    // whole but the file is not.
+    // No file may grow past 1000 bytes (as on a full disk): the target's space cannot be
+    // reserved, so the download fails before any transfer.
     rlimit original{};
     getrlimit(RLIMIT_FSIZE, &original);
     rlimit limited = original;
@@ -681,8 +695,39 @@ TEST_F(DownloadFarmTest, TargetThatRunsOutOfSpaceFailsTheDownload) {
     EXPECT_EQ(downloader_->GetErrorCode(), DownloadExeError);
     EXPECT_EQ(notifications_.Count(NotifyFailed), 1);
     EXPECT_EQ(notifications_.Count(NotifyFinished), 0);
-    EXPECT_EQ(log_.Count("Download_CheckFinish : the target file could not be written whole.\n"),
+    EXPECT_EQ(log_.Count("Download_BeginDownload : cannot write the target file, error(27) File "
+                         "too large.\n"),
               1);
+    for (const std::string& request : farm_.Requests(0)) {
+        EXPECT_EQ(request.find(" GET /download/"), std::string::npos) << request;
+    }
+}
+
+// The image is the target file mapped: the process's anonymous memory does not grow with the
+// file.
+TEST_F(DownloadFarmTest, AnonymousMemoryStaysFarBelowTheFileSize) {
+    ServeFile(64 * kMiB);
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Good());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    const long before = AnonymousKilobytes();
+    std::atomic<long> peak{before};
+    std::atomic<bool> sampling{true};
+    std::thread sampler([&] {
+        while (sampling) {
+            peak = std::max(peak.load(), AnonymousKilobytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    Download({farm_.HttpUrl(0), farm_.HttpsUrl(1)}, {10, 20});
+    sampling = false;
+    sampler.join();
+
+    EXPECT_LT(peak - before, 24 * 1024) << "kB of anonymous memory for a 64 MiB file";
+    ExpectFinishedWithTheExactFile();
+    const OpenedFile target = OpenForReading(target_);
+    ASSERT_TRUE(target.fd.IsOpen());
+    EXPECT_TRUE(IsCheckedFile(target.fd.Get())) << "the unpack would refuse the file";
 }
 
 }  // namespace
