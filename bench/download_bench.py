@@ -5,8 +5,9 @@ Makes a 140 MiB setup file and its download manifest, serves it from five mirror
 and runs norvik_download_bench and aria2c (a Metalink v4 file with the same URLs and the same
 1 MiB MD5 pieces) alternately, each checked byte for byte afterwards. First at loopback speed
 (stock nginx mirrors), then with one of the five trickling at 8 KiB/s per connection, then a
-1 GiB file at loopback speed (anonymous memory sampled), then with every mirror held to 20 MB/s
-in total over its connections; the last line is the rate-limited result.
+1 GiB file at loopback speed (anonymous memory sampled), then with the mirrors far away behind
+the farm's relay (round trips of 40 to 200 ms, 4 MB/s each), then with every mirror held to
+20 MB/s in total over its connections; the last line is the rate-limited result.
 """
 
 import argparse
@@ -28,7 +29,9 @@ FARM = os.path.join(ROOT, "tools", "mirror-farm", "farm.py")
 FILE_SIZE = 140 * 1024 * 1024
 BIG_FILE_SIZE = 1024 * 1024 * 1024
 BIG_ROUNDS = 3  # at most, for the 1 GiB file
-SCENARIOS = ("loopback", "slow", "mem", "limited")
+SCENARIOS = ("loopback", "slow", "mem", "wan", "limited")
+FAR_ROUND_TRIPS_MS = (40, 80, 120, 160, 200)
+FAR_MIRROR_RATE = 4_000_000  # bytes per second, per far mirror
 MIRRORS = 5
 MIRROR_RATE = 20_000_000  # bytes per second, per mirror
 SLOW_CONNECTION_RATE = 8 * 1024  # bytes per second, per connection of the slow mirror
@@ -76,6 +79,14 @@ def one_slow_mirror(addresses):
     """The first mirror trickles; the others are stock."""
     slow = {"address": addresses[0], "kind": "fault", "connection_rate": SLOW_CONNECTION_RATE}
     return [slow] + good_mirrors(addresses[1:])
+
+
+def far_mirrors(addresses):
+    """Stock mirrors behind the farm's relay, each farther away and held to 4 MB/s; the relay's
+    pauses as set by default (200 ms on 0.5 % of chunks). Pings are not relayed."""
+    return [{"address": a, "kind": "good",
+             "relay": {"round_trip_ms": round_trip, "rate": FAR_MIRROR_RATE}}
+            for a, round_trip in zip(addresses, FAR_ROUND_TRIPS_MS)]
 
 
 def rate_limited_mirrors(addresses):
@@ -198,6 +209,17 @@ def big_file(arguments, work, urls, addresses):
           f"aria2c={memory.aria2c:.3f} ratio={memory.ratio:.2f}", flush=True)
 
 
+def far_away(arguments, work, payload, addresses):
+    far = measure("far mirrors", arguments, work, payload, far_mirrors(addresses))
+    rate = MIRRORS * FAR_MIRROR_RATE
+    share = FILE_SIZE / far.ours / rate * 100
+    print(f"far mirrors: round trips {', '.join(map(str, FAR_ROUND_TRIPS_MS))} ms, "
+          f"{FAR_MIRROR_RATE / 1e6:.0f} MB/s each; ideal={FILE_SIZE / rate:.3f} "
+          f"mirror_check_ms={far.check_ms:.0f}; load: {os.getloadavg()[0]:.2f}", flush=True)
+    print(f"download-wan: ours={far.ours:.3f} aria2c={far.aria2c:.3f} ratio={far.ratio:.2f} "
+          f"share={share:.1f}", flush=True)
+
+
 def rate_limited(arguments, work, payload, addresses):
     limited = measure("20 MB/s", arguments, work, payload, rate_limited_mirrors(addresses))
     share = FILE_SIZE / limited.ours / (MIRRORS * MIRROR_RATE) * 100
@@ -234,6 +256,8 @@ def main():
             one_slow(arguments, work, payload, addresses)
         if "mem" in wanted:
             big_file(arguments, work, urls, addresses)
+        if "wan" in wanted:
+            far_away(arguments, work, payload, addresses)
         if "limited" in wanted:
             rate_limited(arguments, work, payload, addresses)
     finally:
