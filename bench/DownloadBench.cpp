@@ -2,13 +2,16 @@
 // poll until it has ended) and reports how long it took; bench/download.sh runs it beside aria2c.
 //   norvik_download_bench manifest SETUP_FILE MANIFEST_PATH URL...
 //       writes the download manifest of SETUP_FILE listing the URLs
-//   norvik_download_bench download MANIFEST_PATH TARGET_PATH
+//   norvik_download_bench download MANIFEST_PATH TARGET_PATH [KILL_AFTER_BYTES]
 //       prints "seconds=<wall> check_ms=<mirror check> state=<state> peak_mb=<VmHWM>
 //       anon_peak_mb=<highest RssAnon seen>"; the anonymous memory is sampled every 5 ms, since
-//       the kernel keeps no peak of it (VmHWM counts the target's mapped pages too)
+//       the kernel keeps no peak of it (VmHWM counts the target's mapped pages too). With
+//       KILL_AFTER_BYTES, the process kills itself (SIGKILL) as soon as the download's progress
+//       reaches that many bytes, as a setup that is killed mid-download.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -29,10 +32,14 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> ended{false};
 std::atomic<long long> checkEndNs{0};
+long long killAfterBytes = -1;
 
-int OnNotification(int kind, int, int) {
+int OnNotification(int kind, int downloaded, int) {
     if (kind == norvik::NotifyFailed || kind == norvik::NotifyFinished) {
         ended = true;
+    }
+    if (kind == norvik::NotifyProgress && killAfterBytes >= 0 && downloaded >= killAfterBytes) {
+        raise(SIGKILL);
     }
     return 1;
 }
@@ -123,12 +130,15 @@ int main(int argc, char** argv) {
     if (argc >= 5 && std::strcmp(argv[1], "manifest") == 0) {
         return WriteManifest(argc, argv);
     }
-    if (argc == 4 && std::strcmp(argv[1], "download") == 0) {
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "download") == 0) {
+        if (argc == 5) {
+            killAfterBytes = std::stoll(argv[4]);
+        }
         return Download(argv[2], argv[3]);
     }
     std::fprintf(stderr,
                  "usage: %s manifest SETUP_FILE MANIFEST_PATH URL...\n"
-                 "       %s download MANIFEST_PATH TARGET_PATH\n",
+                 "       %s download MANIFEST_PATH TARGET_PATH [KILL_AFTER_BYTES]\n",
                  argv[0], argv[0]);
     return 2;
 }

@@ -153,6 +153,23 @@ std::vector<ByteRange> DownloadImage::FindBadBlocks(
     return bad;
 }
 
+std::vector<ByteRange> DownloadImage::IncompleteSpans() const {
+    std::vector<ByteRange> spans;
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+        if (blocks_[block].complete) {
+            continue;
+        }
+        const auto first = static_cast<std::uint32_t>(block * kManifestBlockSize);
+        const std::uint32_t last = first + BlockLength(block) - 1;
+        if (!spans.empty() && std::uint64_t{spans.back().last} + 1 == first) {
+            spans.back().last = last;
+        } else {
+            spans.push_back({first, last});
+        }
+    }
+    return spans;
+}
+
 std::size_t DownloadImage::BlockCount() const {
     // An empty image still has one (empty) last block.
     return std::max<std::size_t>(blocks_.size(), 1);

@@ -65,6 +65,8 @@ class DownloadImage {
     // in order. Digests are 32 upper-case hex digits.
     std::vector<ByteRange> FindBadBlocks(const std::string& wholeDigest,
                                          const std::vector<std::string>& blockDigests) const;
+    // The runs of blocks not all of whose bytes have been written, in order.
+    std::vector<ByteRange> IncompleteSpans() const;
     // Whether that many block digests cover every block of the image.
     bool CoveredBy(std::size_t blockDigestCount) const;
     // Whether the whole image has this digest (32 upper-case hex digits).

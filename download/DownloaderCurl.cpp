@@ -196,6 +196,13 @@ HRESULT DownloaderCurl::BeginDownload(const DownloadCfg& manifest) {
             target.Close();
             return E_POINTER;
         }
+        const int kept = target.KeepMatchingBlocks(run_.manifest.blockDigests);
+        if (kept >= 0) {
+            const auto blocks = static_cast<int>(
+                (std::uint64_t{run_.total} + kManifestBlockSize - 1) / kManifestBlockSize);
+            LogLine("Download_Resume : %d block(s) kept from the partial file, %d to fetch.\n",
+                    kept, blocks - kept);
+        }
     }
     return transfers_.InitDownload();
 }

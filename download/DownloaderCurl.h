@@ -29,8 +29,9 @@ class DownloaderCurl : public IDownloader {
     HRESULT LoadConfigFile(const std::wstring& path, const std::string& targetPath) override;
     // Copies the manifest, checks its mirrors (DownloadCheckUrlError, E_FAIL when none is
     // usable), opens the target file with its space reserved (DownloadExeError, E_FAIL when it
-    // cannot be written), maps it as the image (DownloadMallocError, E_POINTER) and starts the
-    // transfers.
+    // cannot be written), maps it as the image (DownloadMallocError, E_POINTER), keeps the blocks
+    // of an earlier run's partial file that match their digests, and starts the transfers of the
+    // rest.
     HRESULT BeginDownload(const DownloadCfg& manifest) override;
     // Running cleared, file unmapped and closed, every item told to stop; no notification, and
     // the state is kept. A download that had not started its transfers never starts them.

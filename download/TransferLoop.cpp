@@ -9,6 +9,7 @@
 #include "download/BlockAnswer.h"
 #include "download/HttpTransfer.h"
 #include "download/Md5.h"
+#include "download/ResumePlan.h"
 #include "platform/MonotonicTick.h"
 #include "platform/TextCodec.h"
 #include "system/InstallLog.h"
@@ -81,34 +82,65 @@ TransferLoop::~TransferLoop() {
 }
 
 HRESULT TransferLoop::InitDownload() {
-    std::lock_guard<std::mutex> lock(run_.lock);
-    if (run_.stopped) {
-        return E_ABORT;
+    bool nothingToFetch = false;
+    {
+        std::lock_guard<std::mutex> lock(run_.lock);
+        if (run_.stopped) {
+            return E_ABORT;
+        }
+        const std::vector<std::string> mirrorUrls = run_.mirrors.MirrorUrls();
+        const int mirrors = static_cast<int>(mirrorUrls.size());
+        if (mirrors < 1) {
+            run_.results.errorCode = DownloadUrlCountError;
+            return E_INVALIDARG;
+        }
+        const int transfersEach = run_.mirrors.TransfersEach();
+        run_.targetTransferCount = mirrors * transfersEach;
+        run_.running = true;
+        const std::vector<ByteRange> missing = run_.target.Image().IncompleteSpans();
+        const bool resumed = run_.total > 0 && !(missing.size() == 1 &&
+                                                 missing.front() == ByteRange{0, run_.total - 1});
+        if (!resumed) {
+            run_.downloaded = 0;
+            for (const int id : run_.ranges.SplitRoundRobin(run_.total, mirrorUrls, transfersEach,
+                                                            CurrentTick())) {
+                BeginDownloadItem(run_.ranges.At(id));
+            }
+        } else {
+            StartMissingRanges(missing, mirrorUrls);
+            nothingToFetch = missing.empty();
+        }
+        int dispatcherThread = 0;
+        if (!dispatcher_.Start(dispatcherThread)) {
+            // Without its supervisor the download would never end on a failed transfer.
+            run_.running = false;
+            run_.results.errorCode = DispatchFailError;
+            return E_FAIL;
+        }
+        LogLine("Download_InitDownload : start download dispatch, thread(%d).\n", dispatcherThread);
     }
-    const std::vector<std::string> mirrorUrls = run_.mirrors.MirrorUrls();
-    const int mirrors = static_cast<int>(mirrorUrls.size());
-    if (mirrors < 1) {
-        run_.results.errorCode = DownloadUrlCountError;
-        return E_INVALIDARG;
+    if (nothingToFetch) {
+        CheckFinish(nullptr);  // every block was kept: the check ends the download at once
     }
-    run_.downloaded = 0;
-    const int transfersEach = run_.mirrors.TransfersEach();
-    run_.targetTransferCount = mirrors * transfersEach;
-    run_.running = true;
-
-    for (const int id :
-         run_.ranges.SplitRoundRobin(run_.total, mirrorUrls, transfersEach, CurrentTick())) {
-        BeginDownloadItem(run_.ranges.At(id));
-    }
-    int dispatcherThread = 0;
-    if (!dispatcher_.Start(dispatcherThread)) {
-        // Without its supervisor the download would never end on a failed transfer.
-        run_.running = false;
-        run_.results.errorCode = DispatchFailError;
-        return E_FAIL;
-    }
-    LogLine("Download_InitDownload : start download dispatch, thread(%d).\n", dispatcherThread);
     return S_OK;
+}
+
+void TransferLoop::StartMissingRanges(const std::vector<ByteRange>& missing,
+                                      const std::vector<std::string>& mirrorUrls) {
+    std::uint64_t missingBytes = 0;
+    for (const ByteRange& span : missing) {
+        missingBytes += std::uint64_t{span.last} - span.first + 1;
+    }
+    run_.downloaded = static_cast<std::uint32_t>(run_.total - missingBytes);
+    const std::vector<ByteRange> ranges = PlanRanges(missing, run_.targetTransferCount);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        DownloadItem item;
+        item.url = mirrorUrls[i % mirrorUrls.size()];
+        item.start = item.current = ranges[i].first;
+        item.end = ranges[i].last;
+        item.lastDataTick = item.startTick = CurrentTick();
+        BeginDownloadItem(run_.ranges.Insert(item));
+    }
 }
 
 HRESULT TransferLoop::BeginDownloadItem(DownloadItem& item) {

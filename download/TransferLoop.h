@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,9 +28,9 @@ class TransferLoop {
     TransferLoop(const TransferLoop&) = delete;
     TransferLoop& operator=(const TransferLoop&) = delete;
 
-    // Splits the file round-robin over the mirror list (transfers per mirror, 2 by default),
-    // starts one transfer per range and the dispatch thread. E_INVALIDARG without mirrors,
-    // E_ABORT after Stop. Takes the lock.
+    // Splits the file round-robin over the mirror list (transfers per mirror, 2 by default), or
+    // only the bytes of the blocks an earlier run did not leave, starts one transfer per range and
+    // the dispatch thread. E_INVALIDARG without mirrors, E_ABORT after Stop. Takes the lock.
     HRESULT InitDownload();
     // Starts the item's ranged transfer on a thread of its own. Lock held.
     HRESULT BeginDownloadItem(DownloadItem& item);
@@ -53,6 +54,10 @@ class TransferLoop {
     // libcurl's write, header and progress callbacks of a block transfer.
     friend struct BlockTransferCallbacks;
 
+    // Cuts the missing spans into ranges for the planned transfers, round-robin over the mirrors,
+    // and starts them; the kept bytes count as downloaded. Lock held.
+    void StartMissingRanges(const std::vector<ByteRange>& missing,
+                            const std::vector<std::string>& mirrorUrls);
     void RunTransfer(BlockTransfer& transfer, void* handle);
     // Bytes of a received chunk that the item takes, and writes them. Takes the lock.
     std::size_t ReceiveBlockData(DownloadItem& item, const char* data, std::size_t size);

@@ -456,9 +456,9 @@ TEST_F(DownloadFarmTest, BadBlocksNoMirrorCanRepairFailTheDownloadWithinSeconds)
         downloader.SetPinger(testing::FarmPinger(farm, {10, 20, 30}));
         downloader.SetCallback(notifications.Callback());
         const auto started = std::chrono::steady_clock::now();
-        ASSERT_EQ(downloader.LoadConfigFromMemory(manifest.c_str(), manifest.size(),
-                                                  folder_ / "download.exe"),
-                  S_OK);
+        // A target of its own: the last case's partial file would be taken up.
+        const std::string target = folder_ / (std::string(test.name) + ".exe");
+        ASSERT_EQ(downloader.LoadConfigFromMemory(manifest.c_str(), manifest.size(), target), S_OK);
         ASSERT_TRUE(notifications.WaitForEnd(30));
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 
@@ -513,9 +513,9 @@ TEST_F(DownloadFarmTest, BytesNoBlockDigestCoversAreJudgedByTheWholeFileDigest) 
         DownloaderCurl downloader;
         downloader.SetPinger(testing::FarmPinger(farm_, {10, 20}));
         downloader.SetCallback(notifications.Callback());
-        ASSERT_EQ(downloader.LoadConfigFromMemory(manifest.c_str(), manifest.size(),
-                                                  folder_ / "download.exe"),
-                  S_OK);
+        // A target of its own: the last case's partial file would be taken up.
+        const std::string target = folder_ / (std::string(test.name) + ".exe");
+        ASSERT_EQ(downloader.LoadConfigFromMemory(manifest.c_str(), manifest.size(), target), S_OK);
         ASSERT_TRUE(notifications.WaitForEnd(kEndWaitSeconds));
         while (downloader.IsDownloading()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -524,7 +524,7 @@ TEST_F(DownloadFarmTest, BytesNoBlockDigestCoversAreJudgedByTheWholeFileDigest) 
         if (test.finished) {
             EXPECT_EQ(downloader.GetState(), DownloadFinished);
             EXPECT_EQ(notifications.Count(NotifyFinished), 1);
-            EXPECT_TRUE(ReadTextFile(folder_ / "download.exe") == content_);
+            EXPECT_TRUE(ReadTextFile(target) == content_);
             continue;
         }
         EXPECT_EQ(downloader.GetState(), DownloadFailed);
