@@ -706,6 +706,10 @@ TEST_F(DownloadFarmTest, TargetThatRunsOutOfSpaceFailsTheDownload) {
 // The image is the target file mapped: the process's anonymous memory does not grow with the
 // file.
 TEST_F(DownloadFarmTest, AnonymousMemoryStaysFarBelowTheFileSize) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer keeps anonymous shadow memory for every byte the program "
+                    "touches, the mapped file's included";
+#endif
     ServeFile(64 * kMiB);
     farm_.Add(MirrorSettings::Good());
     farm_.Add(MirrorSettings::Good());
