@@ -9,6 +9,7 @@
 
 #include "download/DownloadCfg.h"
 #include "download/Md5.h"
+#include "platform/files/UniqueFd.h"
 
 namespace norvik {
 
@@ -37,9 +38,9 @@ class DownloadImage {
         std::uint32_t length = 0;
     };
 
-    // Maps the first size bytes of the open file fd (at least that long) for reading and writing,
-    // replacing any earlier image; false when they cannot be mapped. The mapping stays valid once
-    // fd is closed.
+    // Maps the first size bytes of the open file fd (at least that long, open for reading and
+    // writing), replacing any earlier image; false when they cannot be mapped. The image keeps a
+    // descriptor of its own, so fd may be closed.
     bool Map(int fd, std::uint32_t size);
     // Drops the image; bytes still claimed stay mapped until their digest is stored.
     void Release();
@@ -49,9 +50,9 @@ class DownloadImage {
     // Whether bytes [position, position + length) lie in a block that is being digested; such
     // bytes must not be written until its digest is stored.
     bool IsBeingDigested(std::uint32_t position, std::uint32_t length) const;
-    // Copies length bytes to position (clipped to the image) and forgets the digests of the
-    // blocks they touch; a complete block written again counts as complete (and is digested)
-    // once all of it has been written again.
+    // Writes length bytes at position into the file (clipped to the image) and forgets the
+    // digests of the blocks they touch; a complete block written again counts as complete (and is
+    // digested) once all of it has been written again.
     void Write(std::uint32_t position, const void* data, std::uint32_t length);
     // A complete, undigested block among those bytes [position, position + length) touch,
     // marked as being digested; none when there is no such block.
@@ -88,6 +89,7 @@ class DownloadImage {
     void MarkWritten(std::size_t block, std::uint32_t from, std::uint32_t to);
     std::string BlockHex(std::size_t block) const;
 
+    UniqueFd file_;
     std::shared_ptr<std::uint8_t> bytes_;
     std::uint32_t size_ = 0;
     std::vector<Block> blocks_;
