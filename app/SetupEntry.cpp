@@ -24,8 +24,12 @@ constexpr char kSetupVersion[] = "1.0.6.0";
 
 // The setup window and the info view live until the process ends: worker threads may still
 // use them while it does.
-SetupDlg& SetupWindow() {
-    static auto* window = new SetupDlg;
+SetupDlg& SetupWindow(InfoViewDlg* infoView = nullptr) {
+    static auto* window = [infoView] {
+        SetupHooks hooks;
+        hooks.infoView = infoView;
+        return new SetupDlg(std::move(hooks));
+    }();
     return *window;
 }
 
@@ -86,8 +90,7 @@ int RunSetupProgram() {
         std::fprintf(stderr, "no display: set DISPLAY or run under Xvfb\n");
         exitCode = 1;
     } else {
-        SetupDlg& window = SetupWindow();
-        window.SetInfoView(infoViewShown ? &InfoView() : nullptr);
+        SetupDlg& window = SetupWindow(infoViewShown ? &InfoView() : nullptr);
         window.SetWindowProcedure(MainDialogProc);
         DialogBoxModal(window, nullptr, kSetupDialogTemplate);
         window.ReleaseThreads();

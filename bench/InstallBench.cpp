@@ -1,6 +1,6 @@
 // One whole install as the setup window runs it (bench/install.sh drives it): the real install
-// sequence with its real pauses, on the headless window, from the press of the main button to
-// the finished page, the manifest given on the command line. HOME and NORVIK_SYSTEM_ROOT are the
+// sequence with its real pauses, from the press of the main button to the finished page, the
+// manifest given on the command line. HOME and NORVIK_SYSTEM_ROOT are the
 // caller's fresh folders. Every log line is timed as it is written (all of them go to standard
 // error); the phases come from them:
 //   phases: check=<s> download=<s> verify=<s> unpack=<s> register=<s> poll=<s>
@@ -18,11 +18,13 @@
 
 #include "platform/TextCodec.h"
 #include "platform/machine/UserFolders.h"
-#include "setup/SetupDlg.h"
+#include "setup/InstallSequence.h"
+#include "setup/ProductVersion.h"
+#include "setup/SetupFacts.h"
+#include "system/DirectoryTree.h"
 #include "system/InstallLog.h"
-#include "tests/support/HeadlessWindowHost.h"
-#include "tests/support/HeadlessWindowSystem.h"
-#include "ui/DialogRunner.h"
+#include "system/ProductInfo.h"
+#include "text/Localization.h"
 
 namespace norvik {
 namespace {
@@ -82,20 +84,20 @@ void TraceLines() {
     }
 }
 
-// Presses the main button once the window shows and closes it on the finished page.
-void DriveTheWindow(HeadlessWindowSystem& system, HeadlessWindowHost& window, SetupDlg& setup) {
-    std::thread([&system, &window, &setup] {
-        system.PostToUiThread([&window] { window.Click(311, 374); });
-        while (!(setup.State().eInstall == AfterInstall && setup.State().workPhase == PhaseDone)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        system.PostToUiThread([&window] { window.RequestClose(); });
-    }).detach();
-}
+// The window's part is drawing; the bench only lets the attempt run.
+class SilentObserver final : public IInstallObserver {
+  public:
+    void OnPhase(InstallPhase) override {}
+    void OnDownloadPercent(int) override {}
+    void OnInstallPermille(int) override {}
+    void OnUnpackFailed() override {}
+    void OnFinished(const InstallOutcome&) override {}
+    void OnFailed(InstallFailure) override {}
+    void OnRetryOffered() override {}
+};
 
-bool PrintPhases() {
-    const char* marks[] = {"OnBtnInstall(OnInstall)",
-                           "Download_InitDownload : start download dispatch",
+bool PrintPhases(Clock::time_point press) {
+    const char* marks[] = {"Download_InitDownload : start download dispatch",
                            "Download_CheckFinish : Finish download.",
                            "Download Finish Result : succeed",
                            "Begin install...",
@@ -106,6 +108,7 @@ bool PrintPhases() {
                            "Run main exe install : ExitCode",
                            "Finish(AfterInstall)"};
     std::map<std::string, Clock::time_point> at;
+    at["press"] = press;
     for (const char* mark : marks) {
         if (!FirstLine(mark, at[mark])) {
             std::fprintf(stderr, "install bench: no \"%s\" in the log\n", mark);
@@ -125,7 +128,7 @@ bool PrintPhases() {
     std::printf(
         "phases: check=%.3f download=%.3f verify=%.3f unpack=%.3f register=%.3f poll=%.3f "
         "after_download=%.3f before_install=%.3f first_run=%.3f total=%.3f\n",
-        span("OnBtnInstall(OnInstall)", "Download_InitDownload : start download dispatch"),
+        span("press", "Download_InitDownload : start download dispatch"),
         span("Download_InitDownload : start download dispatch", "all bytes in"),
         span("all bytes in", "Download_CheckFinish : Finish download."),
         span("Begin depack file.", "Install File Result"),
@@ -133,7 +136,7 @@ bool PrintPhases() {
             span("Run Install Params", "Run main exe install : ExitCode"),
         poll, afterDownload, span("Begin install...", "Do Install File"),
         span("Run Install Params", "Run main exe install : ExitCode"),
-        span("OnBtnInstall(OnInstall)", "Finish(AfterInstall)"));
+        span("press", "Finish(AfterInstall)"));
     return true;
 }
 
@@ -153,27 +156,28 @@ int main(int argc, char** argv) {
 
     GetLog().Open(ToWide(DocumentsFolder() + "/install-bench.log"));
     GetLog().SetLogCallback(TimeLogLine);
-    auto windows = std::make_unique<HeadlessWindowSystem>();
-    HeadlessWindowSystem& system = *windows;
-    InstallWindowSystem(std::move(windows));
+    SetupLanguage(L"Norvik Zentaro Downloader", 0);
 
-    SetupDlg setup;
-    setup.SetCloseDelay(std::chrono::milliseconds(0));
-    setup.SetStatisticsMaker([](const StatisticsCreation&) { return nullptr; });
     InstallSources sources = EmbeddedInstallSources();
     sources.readManifest = [&manifestText](bool, std::string& text) {
         text = manifestText;
         return true;
     };
-    setup.Installer().SetSources(sources);
-    bool driven = false;
-    system.SetShownHook([&](HeadlessWindowHost& window) {
-        if (!driven) {
-            driven = true;
-            DriveTheWindow(system, window, setup);
-        }
-    });
-    DialogBoxModal(setup, nullptr, kSetupDialogTemplate);
+    SilentObserver observer;
+    InstallSequence sequence(observer, sources);
+    const ProductInfoHolder profile = GetProductInfo();
+    const SetupFacts facts = ReadSetupFacts(profile, true);
+    InstallRequest request;
+    request.packageBaseName = profile->GetPackageBaseName();
+    request.versionText = ProductVersion().Text();
+    request.manifestUrl = profile->GetConfigUrl();
+    request.programFolder = facts.installDir;
+    request.optionFlags = 3;
+    request.productRecord = facts.productRecord;
+    request.sourceTag = facts.sourceTag;
+    MakeDirectoryTree(facts.installDir);
+    const Clock::time_point press = Clock::now();
+    sequence.DoInstall(request);
     TraceLines();
-    return PrintPhases() ? 0 : 1;
+    return PrintPhases(press) ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -12,7 +13,10 @@
 
 #include "package/ArchiveBuffer.h"
 #include "package/C7ZOperator.h"
+#include "package/InstallReplacement.h"
+#include "package/ProgramFolderTree.h"
 #include "package/SetupFileHeader.h"
+#include "package/StagingFolder.h"
 #include "platform/TextCodec.h"
 #include "platform/files/CheckedFiles.h"
 #include "platform/files/FileAccess.h"
@@ -20,6 +24,7 @@
 #include "platform/files/PathWalk.h"
 #include "platform/machine/UserFolders.h"
 #include "system/DirectoryTree.h"
+#include "system/HomeFolders.h"
 #include "system/InstallLog.h"
 #include "system/PathText.h"
 #include "system/ProductPrograms.h"
@@ -107,7 +112,7 @@ std::wstring ChooseProgramFolder(const wchar_t* programPath, const SetupFileHead
         // Longer paths do not fit the folder buffer; they are refused as a folder not made.
         if (std::wcslen(programPath) < kMaxPathChars) {
             folder = programPath;
-            MakeDirectoryTree(folder);
+            MakeProgramFolderTree(folder);
         }
         SetProgramPathValue(programPath);
         LogLine("StrCpyW lpszProgram. \n");
@@ -142,6 +147,30 @@ void WriteUninstaller(const std::wstring& folder, const std::vector<unsigned cha
     WriteWholeFile(uninstallerPath, uninstaller.data(), uninstaller.size(), 0755);
     LogLine("Write uninstall bin.\n");
     WriteWholeFile(headerCopyPath, &header, kSetupFileHeaderSize, 0644);
+}
+
+std::string ResolvedPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+// The staged files replace the earlier install in the program folder, by its list; false, with a
+// log line, when something not of the earlier install stands in the way or a move failed.
+bool MoveIntoProgramFolder(const StagingFolder& staging, const std::string& programFolder) {
+    const ReplacementOutcome outcome =
+        ReplaceEarlierInstall(staging.Path(), programFolder, FoldersMadeAlong(programFolder));
+    if (outcome.earlierList == ListState::Sound) {
+        LogLine("Earlier install by its list : %zu removed, %zu folders kept, %zu left.\n",
+                outcome.earlier.removed.size(), outcome.earlier.keptFolders.size(),
+                outcome.earlier.failed.size());
+    } else if (outcome.earlierList != ListState::Missing) {
+        LogLine("UnpackSetupFile : %s, nothing in the program folder is removed.\n",
+                DescribeListState(outcome.earlierList));
+    }
+    if (!outcome.replaced) {
+        LogLine("UnpackSetupFile : %s.\n", outcome.problem.c_str());
+    }
+    return outcome.replaced;
 }
 
 // Once the unpack is over, the checked setup file that the setup made in the user's Downloads
@@ -212,6 +241,13 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
         Fail(progress, UnpackError::DirWriteError, UnpackError::DirWriteError);
         return E_FAIL;
     }
+    if (IsRootOrHomeOrAboveAHome(narrowFolder)) {
+        LogLine(
+            "UnpackSetupFile : the program folder is \"/\", a home folder or one above a "
+            "home.\n");
+        Fail(progress, UnpackError::DirWriteError, UnpackError::DirWriteError);
+        return E_FAIL;
+    }
     // The uninstaller region is checked here too, so a setup file cut short fails before
     // anything is extracted.
     if (!RegionLiesInFile(header.archiveOffset, header.archiveSize, fileLength) ||
@@ -229,12 +265,22 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
             header.archiveSize,
             static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(archive.Data())));
 
+    // The files go to a staging folder first and replace what the program folder holds only
+    // once all of them are there, so a failed unpack leaves an earlier install as it was.
+    const std::string resolvedFolder = ResolvedPath(narrowFolder);
+    const StagingFolder staging(resolvedFolder);
+    if (!staging.Ready()) {
+        LogLine("UnpackSetupFile : no staging folder can be made beside the program folder.\n");
+        Fail(progress, UnpackError::DirWriteError, UnpackError::DirWriteError);
+        return E_FAIL;
+    }
     C7ZOperator extraction;
     extraction.SetCallback(progress);
     std::string errorText;
     LogLine("Begin unpack file.\n");
     if (!extraction.ExtractFileRegion(setupFd, header.archiveOffset, header.archiveSize,
-                                      narrowFolder.c_str(), nullptr, errorText, removeTempFolder)) {
+                                      staging.Path().c_str(), nullptr, errorText,
+                                      removeTempFolder)) {
         LogLine("Failed unpack file.\n");
         LogLine("Install path %s.\n", narrowFolder.c_str());
         LogLine("UnZip error :%s.\n", errorText.c_str());
@@ -250,7 +296,11 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
     }
     archive.Release();
     if (writeUninstaller) {
-        WriteUninstaller(folder, uninstaller, header);
+        WriteUninstaller(ToWide(staging.Path()), uninstaller, header);
+    }
+    if (!MoveIntoProgramFolder(staging, resolvedFolder)) {
+        Fail(progress, UnpackError::InstallFileError);
+        return E_FAIL;
     }
     Report(progress, kProgressUnpackFinished, 0);
     return S_OK;
@@ -271,7 +321,7 @@ void GetProgramPath(std::wstring& out, const std::wstring& name, bool create, bo
     }
     out = folder;
     if (create) {
-        MakeDirectoryTree(out);
+        MakeProgramFolderTree(out);
     }
 }
 

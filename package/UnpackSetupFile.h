@@ -22,12 +22,17 @@ enum class UnpackError : std::int32_t {
     UnzipFileError = 10008,
 };
 
-// Extracts the setup file's archive into the program folder (programPath, or the default
-// folder named by the header when null) and, with writeUninstaller, writes "uninstall.exe" and
-// its header copy "uninstall.exe.bin" there. S_OK; E_POINTER for a null setupFilePath; E_FAIL
-// otherwise, with the detail in GetUnpackError(). removeTempFolder goes to the extraction.
+// Extracts the setup file's archive for the program folder (programPath, or the default folder
+// named by the header when null) and, with writeUninstaller, writes "uninstall.exe" and its
+// header copy "uninstall.exe.bin" beside it; all of it goes to a staging folder first and
+// replaces the earlier install in the program folder only once it is complete, by the earlier
+// install's "uninstall.list", which is then rewritten for this install (ReplaceEarlierInstall).
+// S_OK; E_POINTER for a null setupFilePath; E_FAIL otherwise, with the detail in
+// GetUnpackError() (InstallFileError when something not of the earlier install stands where a
+// file must go). removeTempFolder goes to the extraction.
 // Run as root, it reads only a setup file that OpenSetupFile accepts (EACCES otherwise) and
-// extracts only into a folder that root alone controls (DirWriteError otherwise); a header
+// extracts only into a folder that root alone controls (DirWriteError otherwise); "/", a home
+// folder and a folder above a home are refused as DirWriteError whoever runs it; a header
 // folder name that is not one plain folder name ("/", "..", control characters) is refused as
 // OffsetError, a header that cannot be used, before anything is made.
 HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback progress,

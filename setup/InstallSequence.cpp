@@ -13,8 +13,6 @@
 #include "setup/FinishPage.h"
 #include "setup/InstallId.h"
 #include "setup/MainExecutableRun.h"
-#include "setup/ProgramFolderGuard.h"
-#include "setup/SetupDlg.h"
 #include "system/DebugSettings.h"
 #include "system/IconRefresh.h"
 #include "system/InstallLog.h"
@@ -26,8 +24,8 @@
 #include "system/ResourceStore.h"
 #include "system/ShortcutSet.h"
 #include "system/UninstallItem.h"
+#include "telemetry/InstallStatistics.h"
 #include "text/Localization.h"
-#include "ui/SystemMessageBox.h"
 
 namespace norvik {
 namespace {
@@ -59,11 +57,15 @@ InstallSources EmbeddedInstallSources() {
         return LoadTextResource(isX64 ? kManifestX64 : kManifestX86, "XML", manifest);
     };
     sources.processes = ListRunningProcesses;
+    sources.makeDownloader = [](std::unique_ptr<IDownloader>& made) {
+        return CreateDownloader(made);
+    };
     return sources;
 }
 
-InstallSequence::InstallSequence(SetupDlg& window)
-    : window_(window), sources_(EmbeddedInstallSources()) {}
+InstallSequence::InstallSequence(IInstallObserver& observer, InstallSources sources,
+                                 InstallPacing pacing)
+    : observer_(observer), sources_(std::move(sources)), pacing_(pacing) {}
 
 InstallSequence::~InstallSequence() {
     for (std::thread& disposer : disposers_) {
@@ -73,16 +75,30 @@ InstallSequence::~InstallSequence() {
     }
 }
 
-void InstallSequence::DoInstall() {
-    results_.installClicked = true;
-    if (InstallStatistics* statistics = window_.Statistics()) {
-        statistics->MarkSetupStarted();
+void InstallSequence::DoInstall(const InstallRequest& request) {
+    UpdateResults([](InstallResults& results) { results.installClicked = true; });
+    if (request.statistics != nullptr) {
+        request.statistics->MarkSetupStarted();
     }
     if (packagePath_.empty()) {
-        DownloadPhase();
+        RunDownloadPhase(request);
     } else {
-        InstallPhase();
+        RunInstallPhase(request);
     }
+}
+
+std::shared_ptr<IDownloader> InstallSequence::Downloader() const {
+    return std::atomic_load(&downloader_);
+}
+
+InstallResults InstallSequence::Results() const {
+    std::lock_guard<std::mutex> lock(resultsLock_);
+    return results_;
+}
+
+void InstallSequence::UpdateResults(const std::function<void(InstallResults&)>& change) {
+    std::lock_guard<std::mutex> lock(resultsLock_);
+    change(results_);
 }
 
 void InstallSequence::DisposeDownloader(std::shared_ptr<IDownloader> downloader,
@@ -98,38 +114,34 @@ void InstallSequence::DisposeDownloader(std::shared_ptr<IDownloader> downloader,
         });
 }
 
-void InstallSequence::DownloadPhase() {
-    SetupWindowState& state = window_.State();
-    state.workPhase = PhaseDownloading;
-    const ProductInfoHolder profile = GetProductInfo();
-    const std::wstring target = DownloadTargetPath(
-        profile ? profile->GetPackageBaseName() : std::string(), ProductVersionText().Get());
+void InstallSequence::RunDownloadPhase(const InstallRequest& request) {
+    observer_.OnPhase(InstallPhase::Downloading);
+    const std::wstring target = DownloadTargetPath(request.packageBaseName, request.versionText);
     const std::string narrowTarget = ToNarrow(target);
 
-    DisposeDownloader(window_.Downloader(), manifest_);
-    window_.SetDownloader(nullptr);
+    DisposeDownloader(Downloader(), manifest_);
+    std::atomic_store(&downloader_, std::shared_ptr<IDownloader>());
     std::unique_ptr<IDownloader> made;
-    if (!CreateDownloader(made) || !made) {
+    if (!sources_.makeDownloader || !sources_.makeDownloader(made) || !made) {
         LogLine("SetupDlg::DoInstall pDownload = NULL.\n");
         return;
     }
     const std::shared_ptr<IDownloader> downloader(std::move(made));
-    window_.SetDownloader(downloader);
-    if (InstallStatistics* statistics = window_.Statistics()) {
-        statistics->MarkDownloadStarted();
+    std::atomic_store(&downloader_, downloader);
+    if (request.statistics != nullptr) {
+        request.statistics->MarkDownloadStarted();
     }
-    window_.downloadEnded = false;
-    state.downloadPercent = 0;
-    std::string manifestUrl = profile ? profile->GetConfigUrl() : std::string();
+    downloadEnded_ = false;
+    std::string manifestUrl = request.manifestUrl;
     if (IsTestMode()) {
         manifestUrl += ".test";
     }
     downloader->SetCallback(
         [this](int kind, int value, int extra) { return OnDownloadProgress(kind, value, extra); });
     auto manifest = std::make_shared<std::string>();
-    const bool isX64 = window_.ProductRecord().isX64 != 0;
+    const bool isX64 = request.productRecord.isX64 != 0;
     if (!sources_.readManifest || !sources_.readManifest(isX64, *manifest) || manifest->empty()) {
-        window_.UpdateCtrlStatus(kLayoutRetry);
+        observer_.OnFailed(InstallFailure::NoManifest);
         return;
     }
     manifest_ = manifest;
@@ -140,23 +152,22 @@ void InstallSequence::DownloadPhase() {
     // The download-ended flag was cleared before the downloader started: clearing it again
     // here could lose a report that already came, and the wait would never end.
     const std::uint32_t startTick = CurrentTick();
-    state.downloadStartTick = startTick;
-    while (!FAILED(loading) && (downloader->IsDownloading() || !window_.downloadEnded)) {
-        state.usedCdn = downloader->IsUsingAma();
+    while (!FAILED(loading) && (downloader->IsDownloading() || !downloadEnded_)) {
         Sleep(pacing_.poll);
     }
-    results_.downloadSeconds = static_cast<std::int32_t>((CurrentTick() - startTick) / 1000);
+    std::int32_t seconds = static_cast<std::int32_t>((CurrentTick() - startTick) / 1000);
     Sleep(pacing_.afterDownload);
     if (noDownloadNeeded_) {
-        results_.downloadSeconds = 1;
+        seconds = 1;
     }
+    UpdateResults([seconds](InstallResults& results) { results.downloadSeconds = seconds; });
     const DownloadState downloadState = downloader->GetState();
     LogLine("Download Finish Result : %s(%d).\n",
             downloadState == DownloadFinished ? "succeed" : "failed",
             static_cast<int>(downloadState));
-    RecordDownloadResult(*downloader, downloadState);
+    RecordDownloadResult(request, *downloader, downloadState);
     downloader->Stop();
-    window_.SetDownloader(nullptr);
+    std::atomic_store(&downloader_, std::shared_ptr<IDownloader>());
     DisposeDownloader(downloader, manifest);
     manifest_.reset();
 
@@ -167,52 +178,50 @@ void InstallSequence::DownloadPhase() {
     if (downloadState == DownloadFinished && IsRegularFile(narrowTarget)) {
         LogLine("Begin install...\n");
         packagePath_ = target;
-        window_.UpdateCtrlStatus(kLayoutWorking);
-        state.eInstall = OnInstall;
-        state.animMode = AnimProgress;
+        observer_.OnPhase(InstallPhase::Installing);
         Sleep(pacing_.beforeInstall);
-        DoInstall();
+        DoInstall(request);
         return;
     }
     LogLine("Download Failed. Show retry.\n");
-    state.eInstall = RetryInstall;
-    window_.UpdateCtrlStatus(kLayoutRetry);
+    observer_.OnRetryOffered();
 }
 
-void InstallSequence::RecordDownloadResult(IDownloader& downloader, DownloadState state) {
+void InstallSequence::RecordDownloadResult(const InstallRequest& request, IDownloader& downloader,
+                                           DownloadState state) {
     const bool succeeded = state == DownloadFinished;
-    if (InstallStatistics* statistics = window_.Statistics()) {
-        statistics->SetUrlInfo(downloader.GetCheckedUrls(), downloader.GetUsedUrls());
-        statistics->SetDownloadResult(succeeded, downloader.GetErrorCode(),
-                                      downloader.GetErrorString(), downloader.GetLastCurlCode(),
-                                      downloader.GetFailUrl(), downloader.GetRepairUrl());
+    if (request.statistics != nullptr) {
+        request.statistics->SetUrlInfo(downloader.GetCheckedUrls(), downloader.GetUsedUrls());
+        request.statistics->SetDownloadResult(
+            succeeded, downloader.GetErrorCode(), downloader.GetErrorString(),
+            downloader.GetLastCurlCode(), downloader.GetFailUrl(), downloader.GetRepairUrl());
     }
-    results_.downloadOk = succeeded;
-    results_.downloadErrorCode = downloader.GetErrorCode();
-    results_.downloadErrorText.Set(downloader.GetErrorString());
-    window_.State().usedCdn = downloader.IsUsingAma();
+    const int errorCode = downloader.GetErrorCode();
+    const std::string errorText = downloader.GetErrorString();
+    UpdateResults([&](InstallResults& results) {
+        results.downloadOk = succeeded;
+        results.downloadErrorCode = errorCode;
+        results.downloadErrorText = errorText;
+    });
 }
 
-void InstallSequence::InstallPhase() {
-    SetupWindowState& state = window_.State();
-    state.workPhase = PhaseInstalling;
-    InstallStatistics* statistics = window_.Statistics();
+void InstallSequence::RunInstallPhase(const InstallRequest& request) {
+    observer_.OnPhase(InstallPhase::Unpacking);
+    InstallStatistics* statistics = request.statistics;
     if (statistics != nullptr) {
         statistics->MarkInstallStarted();
     }
     LogLine("Do Install File : %s", ToNarrow(packagePath_).c_str());
-    SetupFileHeader& productRecord = window_.ProductRecord();
+    SetupFileHeader productRecord = request.productRecord;
     ReadSetupFileHeader(packagePath_.c_str(), productRecord);
     const bool isX64 = productRecord.isX64 != 0;
     const std::string folderName = HeaderText(productRecord.folderName);
-    RunningProductGuard(window_.InstallDir(), sources_.processes).CloseRunningProducts();
+    RunningProductGuard(request.programFolder, sources_.processes).CloseRunningProducts();
 
-    if (!IsDirectory(ToNarrow(window_.InstallDir()))) {
-        std::wstring proposed;
-        GetProgramPath(proposed, ToWide(folderName), false, isX64);
-        window_.SetInstallDir(proposed);
+    std::wstring installDir = request.programFolder;
+    if (!IsDirectory(ToNarrow(installDir))) {
+        GetProgramPath(installDir, ToWide(folderName), false, isX64);
     }
-    const std::wstring installDir = window_.InstallDir();
     LogLine("Install Path : %s", ToNarrow(installDir).c_str());
     std::wstring uninstaller = installDir;
     const bool hasOldVersion =
@@ -221,8 +230,10 @@ void InstallSequence::InstallPhase() {
     RunningProductGuard(installDir, sources_.processes).CloseRunningProducts();
 
     LogLine("Begin depack file.\n");
+    // The earlier install's files go by its list inside the unpack, once the new ones are in
+    // place: a failed unpack leaves the earlier install whole, and what the list does not name
+    // stays. The two lines keep their place in the log.
     LogLine("Begin delete file.(%s)", ToNarrow(installDir).c_str());
-    EmptyOwnProgramFolder(installDir, folderName);
     LogLine("End delete file.");
     const HRESULT result = UnpackSetupFile(
         packagePath_.c_str(),
@@ -231,51 +242,47 @@ void InstallSequence::InstallPhase() {
         },
         installDir.c_str(), true, true);
     LogLine("Install File Result %0X", static_cast<unsigned>(result));
-    results_.unpackOk = result >= 0;
+    UpdateResults([result](InstallResults& results) { results.unpackOk = result >= 0; });
     if (result < 0) {
-        EndFailedUnpack(result);
+        EndFailedUnpack(request, result);
         return;
     }
 
     const std::wstring programFolder = GetProgramPathValue();
-    CreateShortcutsAndRefresh(programFolder, isX64);
-    results_.installId.Set(MakeInstallId());
-    results_.finishPageShown = ShowFinishWebPage(
-        isNew, hasOldVersion, HeaderText(productRecord.version), window_.SourceTag());
+    CreateShortcutsAndRefresh(programFolder, isX64, (request.optionFlags & 1) != 0);
+    const std::string installId = MakeInstallId();
+    const bool finishPageShown = ShowFinishWebPage(
+        isNew, hasOldVersion, HeaderText(productRecord.version), request.sourceTag);
+    UpdateResults([&](InstallResults& results) {
+        results.installId = installId;
+        results.finishPageShown = finishPageShown;
+    });
     LogLine("New : %d, Has old version : %d, MiniMode : %d\n", isNew, hasOldVersion, 0);
     LogLine("Run MainExe.exe /install");
-    RunMainExecutableOnce(programFolder, isX64, isNew);
+    RunMainExecutableOnce(programFolder, isX64, isNew, (request.optionFlags & 2) != 0);
 
     LogLine("UpdateCtrlStatus(AfterInstall)");
-    window_.UpdateCtrlStatus(kLayoutFinished);
-    state.eInstall = AfterInstall;
-    WriteUninstallItem(ProductFactsOf(productRecord), programFolder, window_.OptionFlags());
-    state.animMode = AnimDone;
-    state.workPhase = PhaseDone;
-    for (int again = 0; again < 3; ++again) {
-        window_.UpdateCtrlStatus(kLayoutFinished);
-    }
+    observer_.OnFinished(InstallOutcome{programFolder, isX64});
+    WriteUninstallItem(ProductFactsOf(productRecord), programFolder, request.optionFlags);
+    observer_.OnPhase(InstallPhase::Done);
     LogLine("Finish(AfterInstall)");
     if (statistics != nullptr) {
-        statistics->SetInstallResult(true, GetUnpackError(), GetUnpackErrorName(),
-                                     results_.finishPageShown);
+        statistics->SetInstallResult(true, GetUnpackError(), GetUnpackErrorName(), finishPageShown);
     }
 }
 
-void InstallSequence::EndFailedUnpack(std::int32_t result) {
+void InstallSequence::EndFailedUnpack(const InstallRequest& request, std::int32_t result) {
     LogLine("Install File FAILED error code = %0X, last error = %d.\n",
             static_cast<unsigned>(result), GetUnpackError());
-    window_.UpdateCtrlStatus(kLayoutFinished);
-    window_.State().eInstall = AfterInstall;
-    if (InstallStatistics* statistics = window_.Statistics()) {
-        statistics->SetInstallResult(false, GetUnpackError(), GetUnpackErrorName(),
-                                     results_.finishPageShown);
+    if (request.statistics != nullptr) {
+        request.statistics->SetInstallResult(false, GetUnpackError(), GetUnpackErrorName(),
+                                             Results().finishPageShown);
     }
-    window_.State().workPhase = PhaseDone;
+    observer_.OnFailed(InstallFailure::UnpackFailed);
 }
 
-void InstallSequence::CreateShortcutsAndRefresh(const std::wstring& programFolder, bool isX64) {
-    const bool desktopShortcut = (window_.OptionFlags() & 1) != 0;
+void InstallSequence::CreateShortcutsAndRefresh(const std::wstring& programFolder, bool isX64,
+                                                bool desktopShortcut) {
     CreateShortcutSet(programFolder, isX64, desktopShortcut, ShortcutTextsOfLanguage());
     for (int refresh = 0; refresh < kIconRefreshes; ++refresh) {
         RefreshIcons();
@@ -284,15 +291,15 @@ void InstallSequence::CreateShortcutsAndRefresh(const std::wstring& programFolde
 }
 
 void InstallSequence::RunMainExecutableOnce(const std::wstring& programFolder, bool isX64,
-                                            bool isNew) {
+                                            bool isNew, bool joinPlan) {
     const std::wstring program = MainExecutablePath(programFolder, isX64);
     if (!IsRegularFile(ToNarrow(program))) {
         LogLine("Run exe failed. main exe con't found\n.");
         return;
     }
-    const bool joinPlan = (window_.OptionFlags() & 2) != 0;
-    const std::string arguments = ComposeInstallArguments(joinPlan, results_.installId.Get(), isNew,
-                                                          results_.downloadSeconds);
+    const InstallResults results = Results();
+    const std::string arguments =
+        ComposeInstallArguments(joinPlan, results.installId, isNew, results.downloadSeconds);
     LogLine("Run Install Params: %s.\n", arguments.c_str());
     const RunningProductGuard guard(programFolder, sources_.processes);
     const std::wstring programName = ToWide(MainExecutableName(isX64));
@@ -309,25 +316,24 @@ void InstallSequence::RunMainExecutableOnce(const std::wstring& programFolder, b
 }
 
 int InstallSequence::OnDownloadProgress(int kind, int value, int extra) {
-    SetupWindowState& state = window_.State();
     switch (kind) {
         case NotifyProgress:
             if (extra != 0) {
-                state.downloadPercent =
-                    static_cast<std::int32_t>(static_cast<double>(value) * 100 / extra);
-                std::fprintf(stderr, "Current Download Pos : %d.\n",
-                             static_cast<int>(state.downloadPercent));
+                const int percent = static_cast<int>(static_cast<double>(value) * 100 / extra);
+                observer_.OnDownloadPercent(percent);
+                std::fprintf(stderr, "Current Download Pos : %d.\n", percent);
             }
             break;
         case NotifyFailed:
-            window_.downloadEnded = true;
+            downloadEnded_ = true;
+            observer_.OnPhase(InstallPhase::DownloadEnded);
             break;
         case NotifyFinished:
             if (extra == 1) {
                 noDownloadNeeded_ = true;
             }
-            state.downloadDone = true;
-            window_.downloadEnded = true;
+            downloadEnded_ = true;
+            observer_.OnPhase(InstallPhase::Downloaded);
             break;
         default:
             break;
@@ -337,29 +343,27 @@ int InstallSequence::OnDownloadProgress(int kind, int value, int extra) {
 
 int InstallSequence::OnUnpackProgress(std::int32_t kind, std::int32_t value,
                                       std::int32_t /*extra*/) {
-    SetupWindowState& state = window_.State();
     switch (kind) {
         case kProgressUnpackStarted:
-            state.installPermille = 0;
+            observer_.OnInstallPermille(0);
             break;
         case kProgressUnpackFinished:
-            state.installPermille = 1000;
-            state.launchEnabled = true;
+            observer_.OnInstallPermille(1000);
+            observer_.OnPhase(InstallPhase::Unpacked);
             Sleep(kAfterUnpackReport);
-            state.animMode = AnimWaiting;
+            observer_.OnPhase(InstallPhase::Waiting);
             break;
         case kProgressUnpackFailed:
-            ShowSystemMessageBox(window_.GetWindow(), L"Install Failed!", L"ERROR", state.closing);
-            state.launchEnabled = false;
+            observer_.OnUnpackFailed();
             Sleep(kAfterUnpackReport);
             break;
         case kProgressPerMille:
             if (value <= 1000) {
-                state.installPermille = value;
+                observer_.OnInstallPermille(value);
             }
             break;
         case kProgressExtractPercent:
-            state.installPermille = value * 10;
+            observer_.OnInstallPermille(value * 10);
             break;
         default:
             break;

@@ -1,56 +1,26 @@
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
 
-#include "download/IDownloader.h"
-#include "package/SetupFileHeader.h"
-#include "setup/InstallSequence.h"
-#include "telemetry/InstallStatistics.h"
-#include "text/TextKey.h"
-#include "ui/CWndShadow.h"
+#include "setup/ProductVersion.h"
+#include "setup/RunStatistics.h"
+#include "setup/SetupFacts.h"
+#include "setup/SetupHooks.h"
+#include "setup/WindowInstall.h"
+#include "telemetry/StatisticsTypes.h"
 #include "ui/CommonDlg.h"
-#include "ui/DownloadView.h"
-#include "ui/InfoViewDlg.h"
-#include "ui/SetupAnimation.h"
-#include "ui/SetupGeometry.h"
-#include "ui/SetupPage.h"
-#include "ui/SetupPainter.h"
-#include "ui/SetupPictures.h"
+#include "ui/SetupScreen.h"
 #include "ui/SetupWindowState.h"
 
 namespace norvik {
 
-// The system facts the install checks ask for; tests give their own.
-struct SetupProbes {
-    std::function<bool()> is64BitOs;
-    std::function<bool()> isSupportedSystem;
-    std::function<std::int64_t(const std::wstring& folder)> freeSpaceMb;
-};
-
-// The probes of the machine the setup runs on.
-SetupProbes MachineProbes();
-
-// The setup's one window and its controller: the wizard's stage and its changes, the commands
-// of the page's controls, the auto-install countdown, the checks before an install, the close
-// rules and the window's threads (paint, frames, version text, statistics start, install).
-// Message handling runs on the UI thread; the worker threads only touch the state words, the
-// controls (each guarded by its own lock) and the window's frame hand-over.
+// The setup's one window and its controller: the wizard's stage and its changes, the commands of
+// the page's controls, the auto-install countdown, the checks before an install and the close
+// rules. What it shows is the screen's; the install runs without it and reports through
+// WindowInstall. Everything here runs on the UI thread.
 class SetupDlg : public CommonDlg {
   public:
-    // Plays an install attempt in place of the real one (tests of the window's own rules).
-    using InstallPlay = std::function<void(SetupDlg& window)>;
-    // Makes the run's statistics record from its creation values; null for none.
-    using StatisticsMaker =
-        std::function<std::unique_ptr<InstallStatistics>(const StatisticsCreation& creation)>;
-
-    SetupDlg();
+    explicit SetupDlg(SetupHooks hooks = SetupHooks());
     // Stops the window's threads and waits for them.
     ~SetupDlg() override;
     // Once the window has closed: waits for the threads that end with it (paint, frames, version
@@ -80,97 +50,29 @@ class SetupDlg : public CommonDlg {
     void OnBtnClose();
     // Lets the user pick the program folder.
     void OnBtnBrower();
-    // Shows the controls of a layout variant (0 … 3); any thread.
+    // Shows the controls of a layout variant (0 … 3).
     void UpdateCtrlStatus(int variant);
-    // Runs one install attempt (download, then unpack and registration); on the install thread.
+    // Starts one install attempt (download, then unpack and registration) on a new install
+    // thread.
     void DoInstall();
 
     // Lets the drop shadow follow one message of the window (the main dialog procedure).
     void FollowShadow(IWindowHost* window, unsigned message, WPARAM wParam, LPARAM lParam);
-
-    // Set before the window opens.
-    void SetInstallPlay(InstallPlay play) { installPlay_ = std::move(play); }
-    void SetProbes(SetupProbes probes) { probes_ = std::move(probes); }
-    void SetInfoView(InfoViewDlg* infoView) { infoView_ = infoView; }
-    // The record posts to this build's statistics service unless a maker says otherwise.
-    void SetStatisticsMaker(StatisticsMaker maker) { statisticsMaker_ = std::move(maker); }
-    // The pause between the close report and the end of the dialog (5 s).
-    void SetCloseDelay(std::chrono::milliseconds delay) { closeDelay_ = delay; }
-
-    SetupWindowState& State() { return state_; }
-    // The run's statistics record; null when there is none. Made by OnInitDialog.
-    InstallStatistics* Statistics() const { return statsRecord_.get(); }
-    SetupPage* Page() { return page_.get(); }
-    SetupFileHeader& ProductRecord() { return productRecord_; }
-    // The install sequence, whose sources tests set before the window opens.
-    InstallSequence& Installer() { return installer_; }
-    // The "source" tag of string resource 1501, read when the window opened.
-    const std::string& SourceTag() const { return sourceTag_; }
-    std::int32_t OptionFlags() const { return optionFlags_; }
-    std::wstring InstallDir() const;
-    void SetInstallDir(const std::wstring& folder);
-    // The current attempt's downloader; the download view reads it from the paint thread.
-    std::shared_ptr<IDownloader> Downloader() const;
-    void SetDownloader(std::shared_ptr<IDownloader> downloader);
-    void SetVersionText(const std::wstring& text);
-    bool IsAnimationStarted() const { return animation_ != nullptr && animation_->IsStarted(); }
-
-    // The close record's flags and the download-ended flag the close rules read.
-    std::atomic<bool> downloadEnded{false};
-    std::atomic<bool> autoStarted{false};
-    std::atomic<bool> launched{false};
-    std::atomic<bool> folderKept{false};
-    std::atomic<bool> joinFlag{true};
-    std::atomic<bool> desktopFlag{true};
+    // What the window shows: its page, and the state it is drawn from.
+    SetupScreen& Screen() { return screen_; }
 
   private:
-    void PrepareProductRecord();
-    SetupPageFacts ProposePage();
-    std::wstring ProposedInstallDir() const;
-    void StartThreads();
-    void RunPaintThread();
-    void MakeStatisticsRecord();
-    void CollapseOptionsArea();
-    void SetWindowHeight(int designHeight);
-    void StartInstallThread();
-    void LaunchProductAndClose();
-    void ToggleCheck(CheckButtonCtrlEx* box, std::atomic<bool>* follower);
-    bool Refuse(const std::wstring& title, TextKey text);
-    void OpenLink(const std::string& address);
-    DownloadViewLinks MakeDownloadViewLinks();
-
-    SetupWindowState state_;
-    SetupProbes probes_;
-    InstallPlay installPlay_;
-    InfoViewDlg* infoView_ = nullptr;
-    StatisticsMaker statisticsMaker_;
-    std::unique_ptr<InstallStatistics> statsRecord_;
-    std::chrono::milliseconds closeDelay_{5000};
-    CWndShadow shadow_;
-
-    SetupPictures pictures_;
-    SetupGeometry geometry_;
-    std::unique_ptr<SetupPage> page_;
-    std::unique_ptr<SetupAnimation> animation_;
-    std::unique_ptr<DownloadView> downloadView_;
-    std::unique_ptr<SetupPainter> painter_;
-
-    SetupFileHeader productRecord_;
-    std::atomic<std::int32_t> optionFlags_{-1};
-    mutable std::mutex textsLock_;  // guards installDir_
-    std::wstring installDir_;
-    // Declared before the downloader, so it outlives it: a downloader reports to it until gone.
-    InstallSequence installer_{*this};
-    std::shared_ptr<IDownloader> downloader_;  // atomic access only
-    std::string whatsNewUrl_;
-    std::string sourceTag_;
+    SetupHooks hooks_;
+    SharedSetupState state_;
+    SetupScreen screen_;
+    SetupFacts facts_;
+    RunStatistics statistics_;
+    ProductVersion version_;
+    // Declared after the screen and the state it reports to, so it goes first.
+    std::unique_ptr<WindowInstall> install_;
+    CloseRecord close_;
     int countdown_ = 30;
     bool askingToClose_ = false;
-
-    std::thread paintThread_;
-    std::thread versionThread_;
-    std::thread statisticsThread_;
-    std::thread installThread_;
 };
 
 }  // namespace norvik

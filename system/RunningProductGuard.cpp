@@ -1,11 +1,16 @@
 #include "system/RunningProductGuard.h"
 
 #include <strings.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
+#include "platform/DesktopUser.h"
 #include "platform/TextCodec.h"
+#include "platform/process/ProcessEnding.h"
 
 namespace norvik {
 namespace {
@@ -65,6 +70,23 @@ bool CarriesNameInside(const RunningProcess& process, const std::string& name,
             IsInside(CanonicalFolderPath(process.firstArgument), folder));
 }
 
+// The users whose processes a name alone may end: root, the setup's own user and the desktop user
+// behind it. Another user's program that merely carries a product's name is none of the setup's.
+std::vector<uid_t> OwnersToEnd() {
+    std::vector<uid_t> owners = {0, geteuid()};
+    if (const std::optional<DesktopUser> user = FindDesktopUser()) {
+        owners.push_back(user->uid);
+    }
+    return owners;
+}
+
+bool IsRunByOneOf(const RunningProcess& process, const std::vector<uid_t>& owners) {
+    const auto isOwner = [&owners](uid_t uid) {
+        return uid != kUnknownUid && std::find(owners.begin(), owners.end(), uid) != owners.end();
+    };
+    return isOwner(process.realUid) && isOwner(process.effectiveUid);
+}
+
 }  // namespace
 
 RunningProductGuard::RunningProductGuard(std::wstring programFolder, ProcessSource processes)
@@ -80,11 +102,14 @@ bool RunningProductGuard::KillProcessByName(const std::wstring& exeName) const {
     const std::string name = ToNarrow(exeName);
     const bool onlyInProgramFolder = SameName(name, kSharedProgramName);
     const std::string folder = onlyInProgramFolder ? CanonicalPath(ToNarrow(programFolder_)) : "";
+    const std::vector<uid_t> owners = OwnersToEnd();
+    const auto matches = [&](const RunningProcess& process) {
+        return onlyInProgramFolder ? CarriesNameInside(process, name, folder)
+                                   : CarriesName(process, name) && IsRunByOneOf(process, owners);
+    };
     for (const RunningProcess& process : processes_()) {
-        const bool matches = onlyInProgramFolder ? CarriesNameInside(process, name, folder)
-                                                 : CarriesName(process, name);
-        if (matches) {
-            EndProcess(process.pid, kEndGrace);
+        // The list is a moment old: the process is checked again once it is held.
+        if (matches(process) && EndProcessIfStill(process.pid, matches, kEndGrace)) {
             return true;
         }
     }

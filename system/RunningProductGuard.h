@@ -29,7 +29,9 @@ inline constexpr std::chrono::milliseconds kEndGrace(1000);
 
 // Ends running copies of the product's programs and finds them by name. A process carries a
 // program name when its executable's file name, or that of its first argument (the name it was
-// started by), equals the name without regard to ASCII letter case.
+// started by), equals the name without regard to ASCII letter case. A name alone ends only a
+// process that root, the setup's own user or the desktop user behind it runs; the shared name
+// ends only the copies inside the program folder, whoever runs them.
 class RunningProductGuard {
   public:
     using ProcessSource = std::function<std::vector<RunningProcess>()>;
@@ -42,7 +44,8 @@ class RunningProductGuard {
     // KillProcessByName for each guarded name in order; one process per name.
     void CloseRunningProducts() const;
     // Ends the first process carrying exeName (for the shared name, the first whose program lies
-    // inside the program folder); true when one was found.
+    // inside the program folder): SIGTERM, and SIGKILL after kEndGrace, through a pidfd once the
+    // process is held and found unchanged. True when one was signalled.
     bool KillProcessByName(const std::wstring& exeName) const;
     // The id of the first process carrying exeName; false when none runs.
     bool FindProcessByName(const std::wstring& exeName, std::uint32_t& processId) const;

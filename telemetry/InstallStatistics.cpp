@@ -71,17 +71,23 @@ InstallStatistics::InstallStatistics(const StatisticsCreation& creation,
       clock_(std::move(clock)),
       postLimits_(postLimits) {}
 
+std::string InstallStatistics::AppVersion() const {
+    return creation_.appVersion ? creation_.appVersion() : std::string();
+}
+
 bool InstallStatistics::SendStartReport() {
+    const std::string appVersion = AppVersion();
     std::string report;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         fields_.appStartTime = clock_->NowSeconds();
-        report = StartReportLocked();
+        report = StartReportLocked(appVersion);
     }
     return PostReport(creation_.reportUrl, report, creation_.appId);
 }
 
 bool InstallStatistics::SendFinalReport(const CloseRecord& close) {
+    const std::string appVersion = AppVersion();
     std::string report;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -90,7 +96,7 @@ bool InstallStatistics::SendFinalReport(const CloseRecord& close) {
             fields_.downloadEndTime = clock_->NowSeconds();
         }
         fields_.reportTime = clock_->NowSeconds();
-        report = FinalReportLocked(status, close);
+        report = FinalReportLocked(status, close, appVersion);
     }
     return PostReport(creation_.reportUrl, report, creation_.appId);
 }
@@ -194,16 +200,17 @@ std::string InstallStatistics::InstallStatusLocked() {
     return "downLoad_fail";
 }
 
-std::string InstallStatistics::StartReportLocked() const {
+std::string InstallStatistics::StartReportLocked(const std::string& appVersion) const {
     ReportObject report = IdentityFields(creation_, userId_, systemLanguage_);
     report["localtime"] = FormatLocalTime(clock_->LocalNow());
-    report["app_version"] = creation_.appVersion;
+    report["app_version"] = appVersion;
     report["install_status"] = kStartStatus;
     return ReportTextOr(report, userId_, creation_.uuid, creation_.appId, kStartStatus);
 }
 
 std::string InstallStatistics::FinalReportLocked(const std::string& status,
-                                                 const CloseRecord& close) const {
+                                                 const CloseRecord& close,
+                                                 const std::string& appVersion) const {
     const std::int64_t downloadSeconds = fields_.downloadEndTime - fields_.downloadStartTime;
     const std::int64_t installSeconds = fields_.installEndTime - fields_.installStartTime;
     const std::int64_t runSeconds = fields_.reportTime - fields_.appStartTime;
@@ -230,7 +237,7 @@ std::string InstallStatistics::FinalReportLocked(const std::string& status,
     report["change_install_path"] = TrueFalse(close.folderKept);
     report["add_plan"] = TrueFalse(close.join);
     report["create_desktop"] = TrueFalse(close.desktop);
-    report["app_version"] = creation_.appVersion;
+    report["app_version"] = appVersion;
     if (status == "downLoad_fail") {
         report["curl_error"] = fields_.curlError;
         report["last_fail_link"] = fields_.failLink;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,7 +23,9 @@ struct StatisticsCreation {
     std::string appId;
     std::string option;
     std::string source;
-    std::string appVersion;
+    // The product version text, asked for each time a report is built (it may be read only
+    // after the record was made); empty when none is given.
+    std::function<std::string()> appVersion;
     bool appIs64Bit = false;
     bool systemIs64Bit = false;
     std::string installLogPath;  // kept, not reported
@@ -102,8 +105,11 @@ class InstallStatistics {
     };
 
     std::string InstallStatusLocked();
-    std::string StartReportLocked() const;
-    std::string FinalReportLocked(const std::string& status, const CloseRecord& close) const;
+    std::string StartReportLocked(const std::string& appVersion) const;
+    std::string FinalReportLocked(const std::string& status, const CloseRecord& close,
+                                  const std::string& appVersion) const;
+    // The version text for a report; asked for before the record's lock is taken.
+    std::string AppVersion() const;
 
     const StatisticsCreation creation_;
     const std::string userId_;

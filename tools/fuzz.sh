@@ -2,6 +2,7 @@
 # Builds the libFuzzer targets of tests/fuzz (clang-14, ASan+UBSan) into build-fuzz and runs each
 # for a while on its committed seeds plus what earlier runs found (kept in build-fuzz/corpus).
 # Usage: tools/fuzz.sh [seconds-per-target [target...]]  (default 60 s, every target)
+#        tools/fuzz.sh --build-only                        (builds the targets, runs nothing)
 # One line per target, then the last line: fuzz: targets=<n> execs=<total> crashes=<n>
 # A crash's input lands in build-fuzz/crashes/<target>/; the script then exits non-zero.
 set -euo pipefail
@@ -21,6 +22,7 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$build_dir" -G Ninja "${launcher[@]}" 
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
     -DNORVIK_FUZZ=ON -DNORVIK_BUILD_TESTS=OFF -DNORVIK_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build_dir" -j"$(nproc)" --target norvik_fuzzers
+[ "$seconds" = --build-only ] && exit 0
 
 targets=0
 total_execs=0

@@ -112,7 +112,11 @@ fi
 setup_output=$repo/$build/setup-output.txt
 log_offset=$(stat -c %s "$install_log" 2>/dev/null || echo 0)
 this_run_log() { tail -c +$((log_offset + 1)) "$install_log" 2>/dev/null || true; }
-"${as_root[@]}" env DISPLAY="$display" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
+# A screen reader finds the window through the accessibility bus that the person's session names
+# (sudo drops the variable; the bus's own note on the display serves then).
+accessibility=()
+[ -z "${AT_SPI_BUS_ADDRESS:-}" ] || accessibility=(AT_SPI_BUS_ADDRESS="$AT_SPI_BUS_ADDRESS")
+"${as_root[@]}" env DISPLAY="$display" GDK_BACKEND=x11 "${accessibility[@]}" \
     "$repo/$build/norvik-setup-demo" 9>&- >"$setup_output" 2>&1 &
 setup_pid=$!
 

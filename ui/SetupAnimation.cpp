@@ -17,7 +17,7 @@ constexpr int kFinishedOffsetX = 50;
 }  // namespace
 
 SetupAnimation::SetupAnimation(const SetupGeometry& geometry, const SetupPictures& pictures,
-                               SetupWindowState& state, std::function<void()> showStillLayout)
+                               SharedSetupState& state, std::function<void()> showStillLayout)
     : geometry_(geometry),
       pictures_(pictures),
       state_(state),
@@ -43,19 +43,20 @@ void SetupAnimation::Join() {
 
 void SetupAnimation::RunFrameThread() {
     FramePixels workFrame(geometry_.designWidth, geometry_.designHeight, kWhite);
-    while (!state_.closing) {
+    while (!state_.Closing()) {
         RenderFrame(workFrame, CurrentTick());
-        if (!exchange_.Put(workFrame, state_.closing)) {
+        if (!exchange_.Put(workFrame, state_.ClosingFlag())) {
             break;
         }
     }
 }
 
 void SetupAnimation::RenderFrame(FramePixels& frame, std::uint32_t now) {
-    switch (state_.animMode.load()) {
+    const SetupWindowState state = state_.Get();
+    switch (state.animMode) {
         case AnimProgress:
         case AnimWaiting:
-            ripples_.Render(frame, now, state_.installPermille);
+            ripples_.Render(frame, now, state.installPermille);
             break;
         case AnimDone:
             RenderDoneFrame(frame);
@@ -73,11 +74,11 @@ void SetupAnimation::RenderStillFrame(FramePixels& frame) {
     frame.Fill(kWhite);
     CopyPictureKeyed(pictures_.start, frame, geometry_.picOriginX, geometry_.picOriginY, kWhite);
     // The pause ends early when the window closes.
-    for (int waited = 0; waited < kStillPauseMs && !state_.closing; waited += 10) {
+    for (int waited = 0; waited < kStillPauseMs && !state_.Closing(); waited += 10) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ripples_.ResetReveal();
-    state_.installPermille = 0;
+    state_.Update([](SetupWindowState& state) { state.installPermille = 0; });
 }
 
 void SetupAnimation::RenderDoneFrame(FramePixels& frame) const {

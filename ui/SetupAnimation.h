@@ -18,10 +18,11 @@ namespace norvik {
 // frame exchange, as fast as the paint takes them, until the window closes.
 class SetupAnimation {
   public:
-    // showStillLayout hides the page for a still frame (layout variant 1); it runs on the frame
-    // thread. The pictures and the state must outlive the animation.
+    // showStillLayout asks for the page to be hidden for a still frame (layout variant 1); it is
+    // called on the frame thread and must hand the work to the UI thread. The pictures and the
+    // state must outlive the animation.
     SetupAnimation(const SetupGeometry& geometry, const SetupPictures& pictures,
-                   SetupWindowState& state, std::function<void()> showStillLayout);
+                   SharedSetupState& state, std::function<void()> showStillLayout);
     ~SetupAnimation();
     SetupAnimation(const SetupAnimation&) = delete;
     SetupAnimation& operator=(const SetupAnimation&) = delete;
@@ -43,7 +44,7 @@ class SetupAnimation {
 
     SetupGeometry geometry_;
     const SetupPictures& pictures_;
-    SetupWindowState& state_;
+    SharedSetupState& state_;
     std::function<void()> showStillLayout_;
     RippleAnimation ripples_;
     FrameExchange exchange_;

@@ -25,7 +25,7 @@ constexpr PixelRect kFolderEntryRect{44, 460, 549, 486};
 }  // namespace
 
 SetupPage::SetupPage(CommonDlg& owner, const SetupGeometry& geometry, const SetupPictures& pictures,
-                     SetupWindowState& state)
+                     SharedSetupState& state)
     : owner_(owner),
       geometry_(geometry),
       pictures_(pictures),
@@ -66,6 +66,12 @@ void SetupPage::BuildPage(IWindowHost& window, const SetupPageFacts& facts) {
     ShowOptionsArea(false);
     UpdateCtrlStatus(kLayoutFirstPage);
     controls_.AppendMouseListToPaintList();
+    controls_.SetSpokenName(btnClose, L"Close");
+    controls_.SetSpokenName(btnMinimize, L"Minimize");
+    controls_.SetSpokenName(btnBrowse, L"Browse");
+    controls_.SetAnnounced(lblCountdown);
+    owner_.Focus().SetOrder({btnInstall, chkAccept, lnkLicense, chkCustom, editFolder, btnBrowse,
+                             chkDesktop, lnkEdition});
 }
 
 // The main button, the start picture, the countdown and the "Custom" switch.
@@ -261,7 +267,7 @@ void SetupPage::UpdateCtrlStatus(int variant) {
             ApplyFinishedLooks();
             btnClose->SetVisible(true);
             btnMinimize->SetVisible(true);
-            btnInstall->SetVisible(state_.launchEnabled);
+            btnInstall->SetVisible(state_.Get().launchEnabled);
             picTitle->SetVisible(false);
             picTitleDark->SetVisible(true);
             picStart->SetVisible(false);

@@ -57,7 +57,7 @@ struct SetupPageFacts {
 class SetupPage {
   public:
     SetupPage(CommonDlg& owner, const SetupGeometry& geometry, const SetupPictures& pictures,
-              SetupWindowState& state);
+              SharedSetupState& state);
     SetupPage(const SetupPage&) = delete;
     SetupPage& operator=(const SetupPage&) = delete;
 
@@ -125,7 +125,7 @@ class SetupPage {
     CommonDlg& owner_;
     const SetupGeometry geometry_;
     const SetupPictures& pictures_;
-    SetupWindowState& state_;
+    SharedSetupState& state_;
     bool built_ = false;
     HostedControls controls_;
     std::vector<std::unique_ptr<CommonCtrl>> ownedControls_;

@@ -95,6 +95,13 @@ void SkinMessageBox::BuildControls() {
     btnSecond_->SetId(kMessageBoxSecondButton);
     btnSecond_->SetVisible(kind_ == 1);
     controls_.AppendMouseListToPaintList();
+    controls_.SetSpokenName(btnClose_, L"Close");
+    // The second answer of a question is the one that changes nothing: Enter gives it.
+    if (kind_ == 1) {
+        Focus().SetOrder({btnFirst_, btnSecond_}, btnSecond_);
+    } else {
+        Focus().SetOrder({btnFirst_});
+    }
 }
 
 int SkinMessageBox::OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
@@ -159,8 +166,10 @@ void SkinMessageBox::OnPaint() {
         FillSolid(dc, {0, 0, clientWidth, 36}, kTitleBand);
         FillSolid(dc, {0, clientHeight - 54, clientWidth, clientHeight}, kBottomBand);
         controls_.DrawAll(dc);
+        Focus().DrawRing(dc, clientWidth, clientHeight);
     }
     CopyToWindow(frame, {0, 0, kDesignWidth, kDesignHeight});
+    SetAccessibleItems(controls_.Describe(Focus()));
 }
 
 void SkinMessageBox::RepaintIfChanged(const std::vector<int>& statesBefore) {

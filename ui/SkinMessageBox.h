@@ -21,8 +21,9 @@ inline constexpr int kMessageBoxFirstButton = 1629;
 inline constexpr int kMessageBoxSecondButton = 1630;
 
 // The setup's own modal message box: a coloured title band with the title and a close
-// button, an icon, the message wrapped in its area, and one or two picture buttons. It is
-// redrawn whenever a button changes its look.
+// button, an icon, the message wrapped in its area, and one or two picture buttons, which Tab
+// walks (a question starts on its second answer). It is redrawn whenever a button changes its
+// look or the focus moves.
 class SkinMessageBox : public CommonDlg {
   public:
     SkinMessageBox();

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +12,7 @@
 
 #include "platform/DesktopUser.h"
 #include "platform/process/ExecArguments.h"
-
-extern char** environ;
+#include "platform/process/ProgramEnvironment.h"
 
 namespace norvik {
 namespace {
@@ -26,46 +24,13 @@ struct ChildPlan {
     std::optional<DesktopUser> user;
 };
 
-bool IsOwnedBy(const std::string& path, uid_t uid, mode_t kind) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && info.st_uid == uid && (info.st_mode & S_IFMT) == kind;
-}
-
-// The user's session runtime folder and bus, where the user has a session; root's would be of no
-// use to the user's program.
-void AddSessionOf(const DesktopUser& user, std::vector<std::string>& texts) {
-    const std::string runtimeFolder = "/run/user/" + std::to_string(user.uid);
-    if (!IsOwnedBy(runtimeFolder, user.uid, S_IFDIR)) {
-        return;
-    }
-    texts.push_back("XDG_RUNTIME_DIR=" + runtimeFolder);
-    if (IsOwnedBy(runtimeFolder + "/bus", user.uid, S_IFSOCK)) {
-        texts.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtimeFolder + "/bus");
-    }
-}
-
-bool IsRootsOwn(const std::string& name) {
-    return name == "HOME" || name == "USER" || name == "LOGNAME" || name == "SUDO_UID" ||
-           name == "SUDO_GID" || name == "SUDO_USER" || name == "SUDO_COMMAND" ||
-           name == "PKEXEC_UID" || name == "XDG_RUNTIME_DIR" || name == "DBUS_SESSION_BUS_ADDRESS";
-}
-
-std::vector<std::string> EnvironmentFor(const std::optional<DesktopUser>& user) {
-    std::vector<std::string> texts;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (user && IsRootsOwn(text.substr(0, text.find('=')))) {
-            continue;
-        }
-        texts.push_back(text);
-    }
+// The account the program runs as: the desktop user, else the setup's own.
+DesktopUser AccountFor(const std::optional<DesktopUser>& user) {
     if (user) {
-        texts.push_back("HOME=" + user->home);
-        texts.push_back("USER=" + user->name);
-        texts.push_back("LOGNAME=" + user->name);
-        AddSessionOf(*user, texts);
+        return *user;
     }
-    return texts;
+    const std::optional<DesktopUser> own = UserOfUid(geteuid());
+    return own ? *own : DesktopUser{geteuid(), getegid(), std::string(), std::string()};
 }
 
 // Nothing the setup holds open (files, sockets, pipes of other threads, whether close-on-exec or
@@ -82,6 +47,9 @@ void CloseInheritedDescriptors(int errorPipe) {
 [[noreturn]] void BecomeProgram(const std::string& program, char** arguments, char** environment,
                                 const std::string& workingFolder, const ChildPlan& plan,
                                 int errorPipe) {
+    // A session of its own: no controlling terminal, so nothing it runs can push input into the
+    // terminal the setup was started from.
+    setsid();
     const int input = open("/dev/null", O_RDONLY);
     if (input >= 0) {
         dup2(input, STDIN_FILENO);
@@ -127,7 +95,7 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
         plan.groups = GroupsOfUser(*plan.user);
     }
     plan.argumentTexts = ProgramAndArguments(program, arguments);
-    plan.environmentTexts = EnvironmentFor(plan.user);
+    plan.environmentTexts = ProgramEnvironment(AccountFor(plan.user));
     std::vector<char*> argumentPointers = PointersOf(plan.argumentTexts);
     std::vector<char*> environmentPointers = PointersOf(plan.environmentTexts);
 

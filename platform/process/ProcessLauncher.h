@@ -11,11 +11,12 @@ namespace norvik {
 // The words of a parameter text, split on blanks (no quoting rules: no shell ever reads it).
 std::vector<std::string> SplitParameters(const std::string& parameters);
 
-// Starts the program at its absolute path with the given arguments, standard input from
-// /dev/null, never through a shell or a PATH search. With asDesktopUser, a root-run setup starts
-// it as the desktop user when there is one: groups, uid, HOME, USER, and the runtime folder and
-// session bus of the user's own session (never root's). Returns the process id, or -1 when it
-// could not be started (relative path, missing program, failed exec).
+// Starts the program at its absolute path with the given arguments, in a session of its own,
+// standard input from /dev/null, never through a shell or a PATH search, with the environment of
+// ProgramEnvironment for the account it runs as (nothing else of the setup's). With
+// asDesktopUser, a root-run setup starts it as the desktop user when there is one (groups, uid,
+// that user's session). Returns the process id, or -1 when it could not be started (relative
+// path, missing program, failed exec).
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& workingFolder, bool asDesktopUser);
 

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <thread>
+#include <cstdio>
 
 #include "platform/files/FileAccess.h"
 
@@ -45,6 +45,22 @@ std::string FirstArgumentOf(pid_t pid) {
     return commandLine.substr(0, commandLine.find('\0'));
 }
 
+// The real and effective user ids from the "Uid:" line of the process's status.
+void ReadUidsOf(pid_t pid, RunningProcess& process) {
+    std::string status;
+    if (!ReadKernelFile("/proc/" + std::to_string(pid) + "/status", 16384, status)) {
+        return;
+    }
+    const std::size_t line = status.find("\nUid:");
+    unsigned long realUid = 0;
+    unsigned long effectiveUid = 0;
+    if (line != std::string::npos &&
+        std::sscanf(status.c_str() + line + 5, "%lu %lu", &realUid, &effectiveUid) == 2) {
+        process.realUid = static_cast<uid_t>(realUid);
+        process.effectiveUid = static_cast<uid_t>(effectiveUid);
+    }
+}
+
 bool IsAllDigits(const char* text) {
     for (; *text != '\0'; ++text) {
         if (!std::isdigit(static_cast<unsigned char>(*text))) {
@@ -66,14 +82,19 @@ std::vector<RunningProcess> ListRunningProcesses() {
         if (!IsAllDigits(entry->d_name)) {
             continue;
         }
-        const auto pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        RunningProcess process{pid, ImagePathOf(pid), FirstArgumentOf(pid)};
-        if (!process.imagePath.empty() || !process.firstArgument.empty()) {
+        RunningProcess process;
+        if (ReadRunningProcess(static_cast<pid_t>(std::atoi(entry->d_name)), process)) {
             processes.push_back(std::move(process));
         }
     }
     closedir(listing);
     return processes;
+}
+
+bool ReadRunningProcess(pid_t pid, RunningProcess& process) {
+    process = RunningProcess{pid, ImagePathOf(pid), FirstArgumentOf(pid)};
+    ReadUidsOf(pid, process);
+    return !process.imagePath.empty() || !process.firstArgument.empty();
 }
 
 std::vector<RunningProcess> FindProcessesByImageName(const std::string& fileName) {
@@ -89,23 +110,6 @@ std::vector<RunningProcess> FindProcessesByImageName(const std::string& fileName
 
 bool KillProcess(pid_t pid) {
     return pid > 0 && kill(pid, SIGKILL) == 0;
-}
-
-bool EndProcess(pid_t pid, std::chrono::milliseconds grace) {
-    if (pid <= 0 || kill(pid, SIGTERM) != 0) {
-        return false;
-    }
-    constexpr std::chrono::milliseconds kStep(10);
-    for (auto waited = std::chrono::milliseconds(0); waited < grace; waited += kStep) {
-        if (!IsProcessRunning(pid)) {
-            return true;
-        }
-        std::this_thread::sleep_for(kStep);
-    }
-    if (IsProcessRunning(pid)) {
-        kill(pid, SIGKILL);
-    }
-    return true;
 }
 
 bool IsProcessRunning(pid_t pid) {

@@ -11,6 +11,8 @@ std::unique_ptr<GtkLayeredWindow> GtkLayeredWindow::Create(GtkWindow* owner) {
         return nullptr;
     }
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // A shadow is nothing a screen reader should list: GTK leaves redundant windows out.
+    atk_object_set_role(gtk_widget_get_accessible(window), ATK_ROLE_REDUNDANT_OBJECT);
     gtk_widget_set_visual(window, visual);
     gtk_widget_set_app_paintable(window, TRUE);
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);

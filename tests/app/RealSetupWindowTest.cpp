@@ -35,14 +35,6 @@ class RealSetupWindowTest : public ::testing::Test {
   protected:
     RealSetupWindowTest() : display_(kScreenWidth, kScreenHeight), user_(folder_.Path()) {}
 
-    void SetUp() override {
-#if defined(__SANITIZE_THREAD__)
-        // GTK's widgets hand work between GLib's threads through locks built on futexes, which
-        // ThreadSanitizer cannot see; the window's own threads are checked on the headless host.
-        GTEST_SKIP() << "the real GTK window is not checked under ThreadSanitizer";
-#endif
-    }
-
     bool Start(const std::string& locale) {
         if (display_.Name().empty()) {
             return false;

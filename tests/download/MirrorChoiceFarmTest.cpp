@@ -22,7 +22,7 @@ using testing::LogCapture;
 using testing::MirrorFarm;
 using testing::MirrorSettings;
 
-constexpr std::size_t kFileSize = 1048576 + 77;
+constexpr std::size_t kCheckedFileSize = 1048576 + 77;
 
 int CountStartingWith(const LogCapture& log, const std::string& prefix) {
     int count = 0;
@@ -42,7 +42,7 @@ std::multiset<std::string> Unordered(const std::vector<std::string>& hosts) {
 class MirrorChoiceFarmTest : public ::testing::Test {
   protected:
     MirrorChoiceFarmTest() : farm_(folder_ / "setup.exe") {
-        testing::WritePseudoRandomFile(folder_ / "setup.exe", kFileSize);
+        testing::WritePseudoRandomFile(folder_ / "setup.exe", kCheckedFileSize);
         cdnFile_ = folder_ / (CdnMarkers().front() + "-setup.exe");
         std::filesystem::copy_file(folder_ / "setup.exe", cdnFile_);
     }
@@ -54,7 +54,7 @@ class MirrorChoiceFarmTest : public ::testing::Test {
     // A manifest listing the URLs in order, for the served file's size.
     static DownloadCfg ManifestOf(const std::vector<std::string>& urls) {
         DownloadCfg manifest;
-        manifest.size = static_cast<std::int32_t>(kFileSize);
+        manifest.size = static_cast<std::int32_t>(kCheckedFileSize);
         for (std::size_t i = 0; i < urls.size(); ++i) {
             manifest.mirrors[i].url = urls[i];
             manifest.mirrors[i].valid = true;
@@ -131,8 +131,8 @@ TEST_F(MirrorChoiceFarmTest, OnlyTheCdnAnsweringLeavesItAloneWithFiveTransfers) 
     EXPECT_EQ(fallback.domain, CdnMarkers().front());
     // A CDN mirror gets only the length request.
     EXPECT_TRUE(pinger->Pinged().empty());
-    EXPECT_EQ(log.Count("Download_GetDownloadFileLenth : result(" + std::to_string(kFileSize) +
-                        "), url_err(0).\n"),
+    EXPECT_EQ(log.Count("Download_GetDownloadFileLenth : result(" +
+                        std::to_string(kCheckedFileSize) + "), url_err(0).\n"),
               1);
     EXPECT_EQ(CountStartingWith(log, "Download : GetNetworkNotFull"), 0);
     EXPECT_EQ(log.Count("Download_CheckDownload: Using Ama now.\n"), 1);
@@ -159,7 +159,7 @@ TEST_F(MirrorChoiceFarmTest, TwoGoodMirrorsGetTheCdnAddedLast) {
 
 TEST_F(MirrorChoiceFarmTest, WrongLengthFullOrSilentMirrorsAreLeftOutButChecked) {
     farm_.Add(MirrorSettings::Good());
-    farm_.Add(MirrorSettings::Fault().ReportedLength(kFileSize - 1));
+    farm_.Add(MirrorSettings::Fault().ReportedLength(kCheckedFileSize - 1));
     farm_.Add(MirrorSettings::Good().Flag("0"));
     farm_.Add(MirrorSettings::Good().Flag("1"));
     farm_.Add(MirrorSettings::Good());
@@ -199,7 +199,7 @@ TEST_F(MirrorChoiceFarmTest, WrongLengthFullOrSilentMirrorsAreLeftOutButChecked)
 }
 
 TEST_F(MirrorChoiceFarmTest, FirstCdnWithTheRightLengthBecomesTheFallbackAndLaterOnesAreNotUsed) {
-    AddCdn(MirrorSettings::Fault().ReportedLength(kFileSize + 1));
+    AddCdn(MirrorSettings::Fault().ReportedLength(kCheckedFileSize + 1));
     AddCdn(MirrorSettings::Good());
     AddCdn(MirrorSettings::Good());
     farm_.Add(MirrorSettings::Good());

@@ -23,7 +23,7 @@ namespace {
 using testing::MirrorFarm;
 using testing::MirrorSettings;
 
-constexpr std::size_t kFileSize = 2 * 1048576 + 321;
+constexpr std::size_t kTransferredFileSize = 2 * 1048576 + 321;
 
 struct Received {
     std::string body;
@@ -47,7 +47,7 @@ int Progress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 class TransferFarmTest : public ::testing::Test {
   protected:
     TransferFarmTest()
-        : content_(testing::WritePseudoRandomFile(folder_ / "setup.exe", kFileSize)),
+        : content_(testing::WritePseudoRandomFile(folder_ / "setup.exe", kTransferredFileSize)),
           farm_(folder_ / "setup.exe") {}
 
     int Block(const std::string& url, std::int32_t start, std::int32_t end,
@@ -91,7 +91,7 @@ TEST_F(TransferFarmTest, BlockTransferAsksItsRangeFollowsRedirectsAndOmitsRanges
     farm_.Add(MirrorSettings::Good());
     farm_.Add(MirrorSettings::Fault().RedirectTo(farm_.HttpsUrl(0)));
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
-    const std::int32_t size = static_cast<std::int32_t>(kFileSize);
+    const std::int32_t size = static_cast<std::int32_t>(kTransferredFileSize);
 
     Received direct;
     EXPECT_EQ(Block(farm_.HttpsUrl(0), 1048570, 1048999, size, direct), CURLE_OK);
@@ -107,15 +107,15 @@ TEST_F(TransferFarmTest, BlockTransferAsksItsRangeFollowsRedirectsAndOmitsRanges
     Received whole;
     EXPECT_EQ(Block(farm_.HttpUrl(0), 0, size, size - 1, whole), CURLE_OK);
     EXPECT_EQ(whole.body, content_);
-    EXPECT_TRUE(
-        farm_.HasRequest(0, "http GET /download/setup.exe - 200 " + std::to_string(kFileSize)));
+    EXPECT_TRUE(farm_.HasRequest(
+        0, "http GET /download/setup.exe - 200 " + std::to_string(kTransferredFileSize)));
 }
 
 TEST_F(TransferFarmTest, BlockTransferEndsOnRefusedWriteAbortOrFiveSilentSeconds) {
     farm_.Add(MirrorSettings::Good());
     farm_.Add(MirrorSettings::Fault().StallAfter(1000));
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
-    const std::int32_t size = static_cast<std::int32_t>(kFileSize);
+    const std::int32_t size = static_cast<std::int32_t>(kTransferredFileSize);
 
     Received refusing;
     refusing.refuse = true;
@@ -138,17 +138,17 @@ TEST_F(TransferFarmTest, BlockTransferEndsOnRefusedWriteAbortOrFiveSilentSeconds
 TEST_F(TransferFarmTest, LengthRequestIsAHeadThatFollowsRedirects) {
     farm_.Add(MirrorSettings::Good());
     farm_.Add(MirrorSettings::Fault().NoLength());
-    farm_.Add(MirrorSettings::Fault().ReportedLength(kFileSize + 1));
+    farm_.Add(MirrorSettings::Fault().ReportedLength(kTransferredFileSize + 1));
     farm_.Add(MirrorSettings::Fault().RedirectTo(farm_.HttpUrl(0)));
     farm_.Add(MirrorSettings::Fault().Status(503));
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
     const std::pair<std::string, std::int64_t> cases[] = {
-        {farm_.HttpUrl(0), kFileSize},
-        {farm_.HttpsUrl(0), kFileSize},
+        {farm_.HttpUrl(0), kTransferredFileSize},
+        {farm_.HttpsUrl(0), kTransferredFileSize},
         {farm_.HttpUrl(1), -1},
-        {farm_.HttpsUrl(2), kFileSize + 1},
-        {farm_.HttpsUrl(3), kFileSize},
+        {farm_.HttpsUrl(2), kTransferredFileSize + 1},
+        {farm_.HttpsUrl(3), kTransferredFileSize},
         {farm_.HttpUrl(4), -1},  // only a 200 answer tells the file's length
     };
     for (const auto& [url, length] : cases) {
@@ -256,7 +256,7 @@ TEST_F(TransferFarmTest, FetchedManifestIsWrittenBesideTheTargetAndLoaded) {
         ASSERT_EQ(downloader.DownloadConfig(manifestUrl, target), S_OK);
         downloader.WaitForWorker();
         ASSERT_EQ(downloader.Began().size(), 1u);
-        EXPECT_EQ(downloader.Began()[0].size, static_cast<int>(kFileSize));
+        EXPECT_EQ(downloader.Began()[0].size, static_cast<int>(kTransferredFileSize));
         EXPECT_EQ(downloader.Began()[0].targetPath, target);
         EXPECT_EQ(downloader.Began()[0].blockDigests.size(), 3u);
     }
@@ -292,7 +292,7 @@ TEST_F(TransferFarmTest, LinksPlantedAtTheManifestAndTargetReachNothing) {
             S_OK);
         downloader.WaitForWorker();
         ASSERT_EQ(downloader.Began().size(), 1u);
-        EXPECT_EQ(downloader.Began()[0].size, static_cast<int>(kFileSize));
+        EXPECT_EQ(downloader.Began()[0].size, static_cast<int>(kTransferredFileSize));
     }
     EXPECT_EQ(testing::StateOf(guarded), before);
     EXPECT_EQ(testing::ReadTextFile(target + ".cfg"),

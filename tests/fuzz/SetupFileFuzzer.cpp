@@ -34,7 +34,10 @@ std::string ReadFile(const std::string& path) {
 
 int StandInConsole(int argc, const char* const* argv, void*, norvik::SevenZipErrorHook,
                    norvik::SevenZipProgressHook) {
-    if (argc < 4 || std::strcmp(argv[1], "x") != 0 || argv[3] != "-o" + programFolder) {
+    // The archive goes to a staging folder beside the program folder.
+    const std::string staging = "-o" + scratch / ".program.staging-";
+    if (argc < 4 || std::strcmp(argv[1], "x") != 0 ||
+        std::string(argv[3]).compare(0, staging.size(), staging) != 0) {
         __builtin_trap();
     }
     handedArchive = ReadFile(argv[2]);
@@ -67,6 +70,19 @@ bool IsEmptyFolder(const std::string& path) {
     }
     closedir(listing);
     return entries == 2;
+}
+
+// Whether a staging folder outlived its unpack beside the program folder.
+bool StagingFolderLeft() {
+    DIR* listing = opendir(scratch.Path().c_str());
+    bool left = false;
+    while (const dirent* entry = listing != nullptr ? readdir(listing) : nullptr) {
+        left = left || std::strncmp(entry->d_name, ".program.staging-", 17) == 0;
+    }
+    if (listing != nullptr) {
+        closedir(listing);
+    }
+    return left;
 }
 
 void Check(bool holds) {
@@ -117,8 +133,10 @@ void CheckUnpack(const std::string& bytes, bool headerFits, const std::string& h
     Check(ReadFile(programFolder + "/uninstall.exe.bin") == header);
     // The archive copy never outlives a finished unpack.
     Check(IsEmptyFolder(temporaryFolder));
+    Check(!StagingFolderLeft());
     std::remove((programFolder + "/uninstall.exe").c_str());
     std::remove((programFolder + "/uninstall.exe.bin").c_str());
+    std::remove((programFolder + "/uninstall.list").c_str());
 }
 
 }  // namespace

@@ -8,10 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "package/C7ZExtractor.h"
 #include "package/I7zFileInfoCallback.h"
+#include "package/InstallList.h"
+#include "package/InstallReplacement.h"
 #include "package/SetupFileHeader.h"
+#include "package/SevenZipConsole.h"
 #include "platform/TextCodec.h"
 #include "platform/files/CheckedFiles.h"
 #include "platform/files/FileAccess.h"
@@ -41,7 +45,30 @@ using testing::WritePackageHeader;
 using testing::WriteTextFile;
 using Event = std::array<std::int32_t, 3>;
 
+constexpr char kProductFolder[] = "Norvik Zentaro Downloader";
 const Bytes kUninstaller = {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n', 0, 1, 2, 0xff};
+
+bool ByPath(const ListedEntry& a, const ListedEntry& b) {
+    return a.path < b.path;
+}
+
+// Every path under folder with its content ("" for folders, the target for links) and mode.
+std::map<std::string, std::string> Contents(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        struct stat info {};
+        lstat(path.c_str(), &info);
+        std::string& content = contents[path] = std::to_string(info.st_mode) + " ";
+        if (entry.is_symlink()) {
+            content += fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            content += testing::ReadTextFile(path);
+        }
+    }
+    return contents;
+}
 
 class UnpackSetupFileTest : public ::testing::Test {
   protected:
@@ -123,21 +150,72 @@ TEST_F(UnpackSetupFileTest, WithoutUninstallerWritesNeitherFileAndCanKeepTheArch
                            kArchiveFileName));
 }
 
-// A reinstall extracts over the files of the last one: each is replaced without a question on
-// the setup's closed standard input, read-only ones included, and files of its own stay.
-TEST_F(UnpackSetupFileTest, ExtractsOverAnEarlierInstallReplacingItsFiles) {
-    MakeProductFolder(program_);
-    WriteTextFile(program_ + "/readme.txt", "an older readme, longer than the new one\n");
+// A reinstall replaces the earlier install's files (read-only ones included) and removes those
+// the new one lacks, by the earlier install's list; files it did not make stay where they are,
+// in the program folder and in its folders alike.
+TEST_F(UnpackSetupFileTest, ReinstallReplacesTheEarlierInstallByItsListAndKeepsOtherFiles) {
+    WriteTextFile(product_ + "/readme.txt", "an older readme, longer than the new one\n");
+    WriteTextFile(product_ + "/old-only/gone.txt", "only in the earlier install\n");
+    MakePackage(product_, kUninstaller, package_);
+    ASSERT_EQ(Unpack(package_, &program_), S_OK);
     chmod((program_ + "/data/lang/de.ini").c_str(), 0444);
     WriteTextFile(program_ + "/user-notes.txt", "kept\n");
+    WriteTextFile(program_ + "/data/lang/user.ini", "kept too\n");
+    std::filesystem::remove_all(product_ + "/old-only");
     WriteTextFile(product_ + "/readme.txt", "new\n");
     WriteTextFile(product_ + "/data/lang/de.ini", "[texts]\nstart=Los\n");
     MakePackage(product_, kUninstaller, package_);
 
     ASSERT_EQ(Unpack(package_, &program_), S_OK) << "7-Zip must not stop at a question";
     EXPECT_TRUE(SameFiles(product_, program_));
+    EXPECT_FALSE(PathExists(program_ + "/old-only"));
     EXPECT_EQ(testing::ReadTextFile(program_ + "/user-notes.txt"), "kept\n");
+    EXPECT_EQ(testing::ReadTextFile(program_ + "/data/lang/user.ini"), "kept too\n");
     EXPECT_TRUE(progress_.ValuesOf(kProgressExtractError).empty());
+    EXPECT_TRUE(log_.Has("Earlier install by its list : 2 removed, 0 folders kept, 0 left.\n"));
+
+    InstallList list;
+    ASSERT_EQ(ReadInstallList(program_, list), ListState::Sound);
+    std::vector<ListedEntry> expected = ListFolderTree(product_);
+    expected.push_back({ListedKind::File, "uninstall.exe"});
+    expected.push_back({ListedKind::File, "uninstall.exe.bin"});
+    std::sort(expected.begin(), expected.end(), ByPath);
+    std::sort(list.entries.begin(), list.entries.end(), ByPath);
+    EXPECT_EQ(list.entries, expected);
+    EXPECT_EQ(list.madeFolders, (std::vector<std::string>{program_, folder_ / "Program Files"}));
+}
+
+// A reinstall whose unpack fails (here an archive the setup cannot open) leaves the earlier
+// install as it was, its list included, and nothing staged behind.
+TEST_F(UnpackSetupFileTest, FailedReinstallLeavesTheEarlierInstallWhole) {
+    MakePackage(product_, kUninstaller, package_);
+    ASSERT_EQ(Unpack(package_, &program_), S_OK);
+    WriteTextFile(program_ + "/user-notes.txt", "kept\n");
+    const std::map<std::string, std::string> before = Contents(folder_ / "Program Files");
+    WriteTextFile(product_ + "/readme.txt", "new\n");
+    MakePackage(product_, kUninstaller, package_, {"-psecret"});
+
+    EXPECT_EQ(Unpack(package_, &program_), E_FAIL);
+    EXPECT_EQ(GetUnpackErrorName(), "UnzipFileError");
+    EXPECT_EQ(Contents(folder_ / "Program Files"), before);
+}
+
+// Something the earlier install did not make, where the new install needs the name, stops the
+// unpack before anything moves: the folder keeps what it held, the earlier install included.
+TEST_F(UnpackSetupFileTest, ForeignFileInTheWayStopsTheUnpackAndChangesNothing) {
+    const std::string typed = folder_ / "srv/tools";
+    WriteTextFile(typed + "/own-tool", "#!/bin/sh\n");
+    WriteTextFile(typed + "/readme.txt", "the tool's own readme\n");
+    const std::map<std::string, std::string> before = Contents(folder_ / "srv");
+    MakePackage(product_, kUninstaller, package_);
+
+    EXPECT_EQ(Unpack(package_, &typed), E_FAIL);
+    EXPECT_EQ(GetUnpackError(), 10004);
+    EXPECT_EQ(GetUnpackErrorName(), "InstallFileError");
+    EXPECT_EQ(progress_.Events().back(), (Event{kProgressUnpackFailed, 10001, 0}));
+    EXPECT_TRUE(
+        log_.Has("UnpackSetupFile : " + typed + "/readme.txt is not of an earlier install.\n"));
+    EXPECT_EQ(Contents(folder_ / "srv"), before);
 }
 
 TEST_F(UnpackSetupFileTest, HeaderMayEndExactlyAtTheEndOfTheFile) {
@@ -374,6 +452,32 @@ TEST_F(UnpackSetupFileTest, HeaderFolderNamesThatLeaveProgramFilesAreRefused) {
     }
 }
 
+// "/", a home folder and a folder holding a home never become program folders, whoever runs the
+// setup: nothing is extracted or written there.
+TEST_F(UnpackSetupFileTest, RootAndHomeFoldersAreRefused) {
+    static std::vector<std::string> handedFolders;
+    handedFolders.clear();
+    UseSevenZipRunner(
+        [](int argc, const char* const* argv, void*, SevenZipErrorHook, SevenZipProgressHook) {
+            handedFolders.emplace_back(argc > 3 ? argv[3] : "");
+            return 0;
+        });
+    MakePackage(product_, kUninstaller, package_);
+    const std::string holdingTheHome = folder_ / "user";
+    for (const std::string& program : {std::string("/"), user_.Home(), holdingTheHome}) {
+        SCOPED_TRACE(program);
+        progress_ = ProgressRecorder();
+        EXPECT_EQ(Unpack(package_, &program, true, false), E_FAIL);
+        EXPECT_EQ(GetUnpackErrorName(), "DirWriteError");
+        EXPECT_EQ(progress_.Events().back(), (Event{kProgressUnpackFailed, 10002, 0}));
+    }
+    UseSevenZipRunner(nullptr);
+    EXPECT_TRUE(handedFolders.empty());
+    EXPECT_TRUE(FolderNames(user_.Home()).empty());
+    EXPECT_TRUE(log_.Has(
+        "UnpackSetupFile : the program folder is \"/\", a home folder or one above a home.\n"));
+}
+
 // A setup run as root through sudo unpacking what it downloaded into the user's Downloads folder;
 // run by a plain user, the same steps show what a setup not run as root did all along.
 class UnpackForDesktopUserTest : public ::testing::Test {
@@ -502,14 +606,16 @@ TEST_F(UnpackForDesktopUserTest, ProgramFolderOthersCanChangeIsRefused) {
 TEST_F(UnpackForDesktopUserTest, RunFolderInASharedTemporaryFolderGoesAwayAfterUse) {
     Download();
     chmod(user_.TemporaryFolder().c_str(), 01777);
-    ASSERT_EQ(Unpack(programFiles_ + "/Norvik Zentaro Downloader"), S_OK);
+    ASSERT_EQ(Unpack(programFiles_ + "/" + kProductFolder), S_OK);
     const std::string program = programFiles_ + "/Again";
-    // A folder that holds something, where the archive has a file: 7-Zip cannot replace it.
-    testing::MakeFolders(program + "/readme.txt/kept");
+    // An archive the setup cannot open: 7-Zip fails.
+    MakePackage(product_, kUninstaller, package_, {"-psecret"});
     Download();
     EXPECT_EQ(Unpack(program), E_FAIL);
     EXPECT_EQ(GetUnpackErrorName(), "UnzipFileError");
     EXPECT_TRUE(FolderNames(user_.TemporaryFolder()).empty());
+    EXPECT_EQ(FolderNames(programFiles_), (std::vector<std::string>{"Again", kProductFolder}))
+        << "no staging folder is left";
 }
 
 TEST_F(UnpackForDesktopUserTest, TemporaryFolderOthersControlIsNotUsed) {

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
+#include <sstream>
 
+#include "platform/DesktopUser.h"
 #include "platform/process/ProgramOutput.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
@@ -74,23 +77,69 @@ TEST(ProcessLauncherTest, RunToEndGivesTheExitCodeOrEndsAProgramThatOverstays) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
-TEST(ProcessLauncherTest, TheDesktopUserGetsNoneOfRootsSession) {
+// What a program started for the desktop user sees: the allow-listed names of the user's session,
+// none of root's, in a session of its own without root's terminal, reading nothing.
+TEST(ProcessLauncherTest, TheDesktopUserGetsOnlyTheAllowListInASessionOfItsOwn) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root";
     }
     TemporaryFolder folder;
-    chmod(folder.Path().c_str(), 0777);
-    testing::ScopedEnvironment environment;
-    environment.Set("SUDO_UID", "65534");
-    environment.Set("XDG_RUNTIME_DIR", "/run/user/0");
-    environment.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/0/bus");
-    environment.Set("NORVIK_KEPT", "yes");
-    const pid_t pid = StartProgram("/bin/sh", {"-c", "env > environment"}, folder.Path(), true);
+    testing::TestDesktopUser user(folder.Path());
+    ASSERT_TRUE(user.Ready());
+    const std::string rootsAuthority = folder / "root-xauthority";
+    testing::MakeGuardedFile(rootsAuthority);
+    const std::string usersAuthority = user.Home() + "/.Xauthority";
+    testing::WriteTextFile(usersAuthority, "cookie");
+    ASSERT_EQ(chown(usersAuthority.c_str(), user.Uid(), user.Gid()), 0);
+    testing::ScopedEnvironment& environment = user.Environment();
+    const std::map<std::string, std::string> roots = {
+        {"NORVIK_ROOT_TOKEN", "secret"},
+        {"http_proxy", "http://root:password@127.0.0.1:3128"},
+        {"XDG_CONFIG_HOME", "/root/.config"},
+        {"XDG_RUNTIME_DIR", "/run/user/0"},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/0/bus"},
+        {"LD_PRELOAD", "/root/hook.so"},
+        {"PATH", "/root/bin:/usr/bin"},
+        {"XAUTHORITY", rootsAuthority},
+    };
+    for (const auto& [name, value] : roots) {
+        environment.Set(name, value);
+    }
+    environment.Set("LANG", "de_DE.UTF-8");
+    environment.Set("LC_TIME", "en_GB.UTF-8");
+    environment.Set("DISPLAY", ":93");
+    environment.Set("WAYLAND_DISPLAY", "wayland-7");
+    const std::string probe =
+        "tr '\\0' '\\n' < /proc/$$/environ > environment; cat /proc/$$/stat > stat; "
+        "readlink /proc/$$/fd/0 > input";
+    const pid_t pid = StartProgram("/bin/sh", {"-c", probe}, user.Home(), true);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitForExit(pid), 0);
-    const std::string seen = testing::ReadTextFile(folder / "environment");
-    EXPECT_EQ(seen.find("/run/user/0"), std::string::npos);
-    EXPECT_NE(seen.find("NORVIK_KEPT=yes"), std::string::npos);
+
+    std::map<std::string, std::string> seen;
+    std::istringstream lines(testing::ReadTextFile(user.Home() + "/environment"));
+    for (std::string line; std::getline(lines, line);) {
+        seen[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    }
+    const std::map<std::string, std::string> expected = {
+        {"HOME", user.Home()},
+        {"USER", UserOfUid(user.Uid())->name},
+        {"LOGNAME", UserOfUid(user.Uid())->name},
+        {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+        {"LANG", "de_DE.UTF-8"},
+        {"LC_TIME", "en_GB.UTF-8"},
+        {"DISPLAY", ":93"},
+        {"WAYLAND_DISPLAY", "wayland-7"},
+        {"XAUTHORITY", usersAuthority},
+    };
+    EXPECT_EQ(seen, expected);
+    // "pid (comm) state ppid pgrp session tty_nr ...": its own session, no terminal.
+    std::istringstream stat(testing::ReadTextFile(user.Home() + "/stat"));
+    std::string processId, command, state, parent, group, session, terminal;
+    stat >> processId >> command >> state >> parent >> group >> session >> terminal;
+    EXPECT_EQ(session, processId);
+    EXPECT_EQ(terminal, "0");
+    EXPECT_EQ(testing::ReadTextFile(user.Home() + "/input"), "/dev/null\n");
 }
 
 // A descriptor the setup holds open, close-on-exec or not, never reaches a program it starts,

@@ -1,6 +1,6 @@
-// Whole installs from one press of the main button in the headless setup window: setup files made
-// by the packaging tool and served by the mirror farm, a stand-in for the product's main program
-// that records each run, the statistics service, and the web opener and desktop tools recorded.
+// Whole install attempts of the install sequence, with no window: setup files made by the
+// packaging tool and served by the mirror farm, a stand-in for the product's main program that
+// records each run, the statistics service, and the web opener and desktop tools recorded.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -26,10 +26,15 @@
 #include "platform/StatusCodes.h"
 #include "platform/TextCodec.h"
 #include "setup/ClientIds.h"
-#include "setup/SetupDlg.h"
+#include "setup/InstallSequence.h"
+#include "setup/ProductLaunch.h"
+#include "setup/ProductVersion.h"
+#include "setup/SetupFacts.h"
 #include "system/CMyRegKey.h"
 #include "system/ProcessValues.h"
+#include "system/ProductInfo.h"
 #include "system/WebAddressOpener.h"
+#include "telemetry/InstallStatistics.h"
 #include "telemetry/ServiceAddress.h"
 #include "tests/package/PackageTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -41,9 +46,8 @@
 #include "tests/system/DesktopEntryChecks.h"
 #include "tests/system/DesktopUserAccount.h"
 #include "tests/system/StandInDesktopTools.h"
-#include "tests/ui/UiTestSupport.h"
+#include "text/Localization.h"
 #include "tools/packager/SetupFileBuilder.h"
-#include "ui/DialogRunner.h"
 
 namespace norvik {
 namespace {
@@ -51,8 +55,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr int kMainButtonX = 311;
-constexpr int kMainButtonY = 374;
 constexpr char kProduct[] = "Norvik Zentaro Downloader";
 constexpr char kUninstallKey[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Norvik Zentaro Downloader";
@@ -79,35 +81,53 @@ struct TestPackage {
     std::unique_ptr<testing::MirrorFarm> farm;
 };
 
-// Drives a running setup window from the test's own thread: every step runs on the UI thread.
-class Driver {
+// What an install attempt told, as a window would hear it.
+class RecordingObserver final : public IInstallObserver {
   public:
-    Driver(HeadlessWindowSystem& system, HeadlessWindowHost& window,
-           std::shared_ptr<std::atomic<bool>> runOver)
-        : system_(system), window_(window), runOver_(std::move(runOver)) {}
+    void OnPhase(InstallPhase phase) override {
+        std::lock_guard<std::mutex> lock(lock_);
+        phases_.push_back(phase);
+    }
+    void OnDownloadPercent(int /*percent*/) override {}
+    void OnInstallPermille(int permille) override { permille_ = permille; }
+    void OnUnpackFailed() override { ++failureBoxes_; }
+    void OnFinished(const InstallOutcome& outcome) override {
+        std::lock_guard<std::mutex> lock(lock_);
+        outcome_ = outcome;
+        finished_ = true;
+    }
+    void OnFailed(InstallFailure failure) override {
+        std::lock_guard<std::mutex> lock(lock_);
+        failures_.push_back(failure);
+    }
+    void OnRetryOffered() override { ++retries_; }
 
-    // Runs step on the UI thread and waits for it; false when the window no longer ran.
-    bool OnUi(const std::function<void(HeadlessWindowHost&)>& step) {
-        auto done = std::make_shared<std::promise<bool>>();
-        std::future<bool> ran = done->get_future();
-        system_.PostToUiThread([this, step, done, runOver = runOver_] {
-            const bool running = !*runOver;
-            if (running) {
-                step(window_);
-            }
-            done->set_value(running);
-        });
-        return ran.wait_for(30s) == std::future_status::ready && ran.get();
+    bool Finished() const { return finished_; }
+    InstallOutcome Outcome() const {
+        std::lock_guard<std::mutex> lock(lock_);
+        return outcome_;
     }
-    bool Click(int x, int y) {
-        return OnUi([x, y](HeadlessWindowHost& window) { window.Click(x, y); });
+    std::vector<InstallPhase> Phases() const {
+        std::lock_guard<std::mutex> lock(lock_);
+        return phases_;
     }
-    bool ClickMainButton() { return Click(kMainButtonX, kMainButtonY); }
+    std::vector<InstallFailure> Failures() const {
+        std::lock_guard<std::mutex> lock(lock_);
+        return failures_;
+    }
+    int FailureBoxes() const { return failureBoxes_; }
+    int Retries() const { return retries_; }
+    int Permille() const { return permille_; }
 
   private:
-    HeadlessWindowSystem& system_;
-    HeadlessWindowHost& window_;
-    std::shared_ptr<std::atomic<bool>> runOver_;
+    mutable std::mutex lock_;
+    std::vector<InstallPhase> phases_;
+    std::vector<InstallFailure> failures_;
+    InstallOutcome outcome_;
+    std::atomic<bool> finished_{false};
+    std::atomic<int> failureBoxes_{0};
+    std::atomic<int> retries_{0};
+    std::atomic<int> permille_{-1};
 };
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 90s) {
@@ -161,6 +181,24 @@ std::map<std::string, std::string> Snapshot(const std::string& folder,
     return entries;
 }
 
+// The paths whose entry differs between two snapshots, or stands in only one of them.
+std::vector<std::string> Changes(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after) {
+    std::vector<std::string> changed;
+    for (const auto& [path, entry] : before) {
+        const auto now = after.find(path);
+        if (now == after.end() || now->second != entry) {
+            changed.push_back(path);
+        }
+    }
+    for (const auto& [path, entry] : after) {
+        if (before.count(path) == 0) {
+            changed.push_back(path);
+        }
+    }
+    return changed;
+}
+
 class InstallTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -173,8 +211,9 @@ class InstallTest : public ::testing::Test {
         testing::MakeFolders(temporaryFolder_);
         testing::MakeFolders(user_.Home() + "/Desktop");
         user_.Environment().Set("LC_ALL", "en_US.UTF-8");
+        // The setup chooses its language before anything else; the shortcuts are named in it.
+        SetupLanguage(L"Norvik Zentaro Downloader", 0);
         user_.Environment().Set("TMPDIR", temporaryFolder_);
-        user_.Environment().Set("NORVIK_STAND_IN_RECORD", shared_ + "/runs");
         testing::WriteTextFile(shared_ + "/runs", "");
         chmod((shared_ + "/runs").c_str(), 0666);  // the launched product runs as the user
         testing::WriteTextFile(
@@ -183,8 +222,10 @@ class InstallTest : public ::testing::Test {
         chmod(opener_.c_str(), 0755);
         SetWebOpenerProgram(opener_);
         ASSERT_TRUE(service_.Start()) << service_.Error();
-        system_ = &testing::InstallHeadlessWindows();
-        system_->SetIdleLimit(std::chrono::minutes(3));
+        StatisticsCreation creation;
+        creation.reportUrl = service_.Url(kStatisticsReportPath);
+        creation.appId = "Norvik Zentaro Downloader";
+        statistics_ = std::make_unique<InstallStatistics>(creation);
     }
     void TearDown() override { SetWebOpenerProgram("/usr/bin/xdg-open"); }
 
@@ -202,6 +243,7 @@ class InstallTest : public ::testing::Test {
                           package.product + "/Norvik Zentaro Downloader.exe");
         }
         testing::WriteTextFile(package.product + "/stand-in-mode", files.mode + "\n");
+        testing::WriteTextFile(package.product + "/stand-in-record", shared_ + "/runs\n");
         testing::WriteTextFile(package.product + "/readme.txt", files.readme);
         testing::WritePseudoRandomFile(package.product + "/data/blocks.bin", files.dataSize);
         testing::WriteTextFile(package.product + "/lang/" + files.language + ".ini",
@@ -242,28 +284,35 @@ class InstallTest : public ::testing::Test {
         return package;
     }
 
-    // A setup window as the install tests use it: the test's probes, the package's manifest, the
-    // processes of the test's own folder, the statistics service, and short pauses unless the
-    // test asks for the real ones.
-    void Prepare(SetupDlg& setup, const TestPackage& package,
-                 const InstallPacing& pacing = kShortPauses) {
-        SetupProbes probes;
-        probes.is64BitOs = [] { return true; };
-        probes.isSupportedSystem = [] { return true; };
-        probes.freeSpaceMb = [](const std::wstring&) { return std::int64_t{100000}; };
-        setup.SetProbes(probes);
-        setup.SetCloseDelay(0ms);
-        setup.SetStatisticsMaker([this](StatisticsCreation creation) {
-            creation.reportUrl = service_.Url(kStatisticsReportPath);
-            return std::make_unique<InstallStatistics>(creation);
-        });
-        InstallSources sources;
+    // What the window asks of an attempt: the profile's product and the program folder, made as
+    // the checks before an install make it, both option boxes ticked, the run's statistics
+    // record.
+    InstallRequest Request(const std::string& programFolder) {
+        testing::MakeFolders(programFolder);
+        const ProductInfoHolder profile = GetProductInfo();
+        const SetupFacts facts = ReadSetupFacts(profile, true);
+        InstallRequest request;
+        request.packageBaseName = profile->GetPackageBaseName();
+        request.versionText = ProductVersion().Text();
+        request.manifestUrl = profile->GetConfigUrl();
+        request.programFolder = ToWide(programFolder);
+        request.optionFlags = 3;
+        request.productRecord = facts.productRecord;
+        request.sourceTag = facts.sourceTag;
+        request.statistics = statistics_.get();
+        return request;
+    }
+    InstallRequest Request() { return Request(ProgramFolder()); }
+
+    // The package's manifest, the processes of the test's own folder, the downloader, and short
+    // pauses unless the test asks for the real ones.
+    static InstallSources SourcesOf(const TestPackage& package, const std::string& ours) {
+        InstallSources sources = EmbeddedInstallSources();
         const std::string manifest = package.manifest;
         sources.readManifest = [manifest](bool, std::string& text) {
             text = manifest;
             return true;
         };
-        const std::string ours = folder_.Path() + "/";
         sources.processes = [ours] {
             std::vector<RunningProcess> processes;
             for (const RunningProcess& process : ListRunningProcesses()) {
@@ -273,57 +322,26 @@ class InstallTest : public ::testing::Test {
             }
             return processes;
         };
-        setup.Installer().SetSources(sources);
-        setup.Installer().SetPacing(pacing);
+        return sources;
+    }
+    std::unique_ptr<InstallSequence> MakeSequence(const TestPackage& package,
+                                                  const InstallPacing& pacing = kShortPauses) {
+        return std::make_unique<InstallSequence>(observer_,
+                                                 SourcesOf(package, folder_.Path() + "/"), pacing);
     }
 
-    // Opens the setup window on this thread (the UI thread) and plays script on a thread of its
-    // own once the window shows; a window the script left open is closed afterwards. Skinned
-    // boxes are answered with "Yes" once the script has ended, with Escape before.
-    void RunSetup(SetupDlg& setup, const std::function<void(Driver&)>& script) {
-        auto runOver = std::make_shared<std::atomic<bool>>(false);
-        std::atomic<HeadlessWindowHost*> shown{nullptr};
-        std::atomic<bool> scriptDone{false};
-        system_->SetShownHook([&](HeadlessWindowHost& window) {
-            if (shown == nullptr) {
-                shown = &window;
-                return;
+    // The final report of the run, as the window sends it when it closes.
+    nlohmann::json FinalReport() {
+        EXPECT_TRUE(statistics_->SendFinalReport(CloseRecord{}));
+        for (const testing::CapturedRequest& request : service_.WaitForRequests(1, 10s)) {
+            nlohmann::json report = nlohmann::json::parse(
+                testing::FindPart(testing::MultipartParts(request), "json_data").content, nullptr,
+                false);
+            if (report.is_object()) {
+                return report;
             }
-            boxTitles_.push_back(window.Title());
-            if (scriptDone) {
-                window.Click(250, 183);
-            } else {
-                window.PressKey(HostKey::Escape);
-            }
-        });
-        std::thread player([&] {
-            if (!WaitFor([&] { return shown != nullptr; }, 10s)) {
-                return;
-            }
-            Driver driver(*system_, *shown, runOver);
-            script(driver);
-            scriptDone = true;
-            HeadlessWindowHost* window = shown;
-            system_->PostToUiThread([window, runOver] {
-                if (!*runOver && !window->Ended()) {
-                    window->RequestClose();
-                }
-            });
-        });
-        DialogBoxModal(setup, nullptr, kSetupDialogTemplate);
-        *runOver = true;
-        player.join();
-    }
-
-    // The version text is in: it names the downloaded file.
-    static bool WaitForVersionText() {
-        return WaitFor([] { return !ProductVersionText().Get().empty(); }, 10s);
-    }
-    static bool StartInstall(Driver& driver) {
-        return WaitForVersionText() && driver.ClickMainButton();
-    }
-    static bool WaitForFinishedPage(SetupDlg& setup, std::chrono::milliseconds limit = 90s) {
-        return WaitFor([&] { return setup.State().workPhase == PhaseDone; }, limit);
+        }
+        return nlohmann::json();
     }
 
     std::string ProgramFolder() const {
@@ -347,6 +365,12 @@ class InstallTest : public ::testing::Test {
         const std::string opened = shared_ + "/opened";
         return testing::PathExists(opened) ? testing::ReadTextFile(opened) : std::string();
     }
+    // The file that holds the uninstall key's values in the key store.
+    std::string UninstallKeyValuesFile() const {
+        return user_.SystemRootFolder() +
+               "/var/lib/norvik-setup/registry/SOFTWARE/Microsoft/Windows/CurrentVersion/"
+               "Uninstall/Norvik Zentaro Downloader/.values";
+    }
     static std::string UninstallValue(const std::string& name) {
         CMyRegKey key;
         std::string value;
@@ -363,22 +387,6 @@ class InstallTest : public ::testing::Test {
         }
         return entries;
     }
-    // The final report the service received (the one whose status is not "start").
-    nlohmann::json FinalReport() const {
-        for (const testing::CapturedRequest& request : service_.WaitForRequests(2, 10s)) {
-            nlohmann::json report = nlohmann::json::parse(
-                testing::FindPart(testing::MultipartParts(request), "json_data").content, nullptr,
-                false);
-            if (report.is_object() && report.value("install_status", "") != "start") {
-                return report;
-            }
-        }
-        return nlohmann::json();
-    }
-    std::vector<HeadlessWindowSystem::ShownMessageBox> FailureBoxes() const {
-        return system_->MessageBoxes();
-    }
-
     testing::TemporaryFolder folder_;
     testing::ScopedUserHome user_{folder_ / "root"};
     testing::LogCapture log_;
@@ -387,34 +395,34 @@ class InstallTest : public ::testing::Test {
     const std::string shared_ = folder_ / "shared";  // any user may write here
     const std::string temporaryFolder_ = folder_ / "tmp";
     const std::string opener_ = shared_ + "/opener";
-    HeadlessWindowSystem* system_ = nullptr;
-    std::vector<std::wstring> boxTitles_;
+    RecordingObserver observer_;
+    std::unique_ptr<InstallStatistics> statistics_;  // posts to service_
 };
 
-// One press installs a package from the mirror farm: files, uninstaller, uninstall key, desktop
-// entries, finish page, the product's first run and reports; the finished page's button then
-// starts the product as the desktop user and closes the setup.
+// One attempt installs a package from the mirror farm: files, uninstaller, uninstall key, desktop
+// entries, finish page, the product's first run and reports; the finished page's launch then
+// starts the product as the desktop user.
 TEST_F(InstallTest, InstallsFromTheMirrorsAndLaunchesTheProductAsTheDesktopUser) {
     testing::DesktopUserAccount desktopUser(user_.Home());
     ASSERT_TRUE(desktopUser.Made());
     user_.Environment().Set("SUDO_UID", desktopUser.UidText());
     const TestPackage package = MakeTestPackage("v1", ProductFiles{});
     ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
-    SetupDlg setup;
-    Prepare(setup, package, InstallPacing{});
-    bool finished = false;
-    RunSetup(setup, [&](Driver& driver) {
-        ASSERT_TRUE(StartInstall(driver));
-        finished = WaitForFinishedPage(setup);
-        ASSERT_TRUE(finished);
-        ASSERT_TRUE(driver.ClickMainButton()) << "the launch";
-    });
-    ASSERT_TRUE(finished);
-    EXPECT_TRUE(setup.launched);
-    EXPECT_TRUE(boxTitles_.empty()) << "the launch closes without a question";
-    EXPECT_TRUE(FailureBoxes().empty());
+    const std::unique_ptr<InstallSequence> sequence = MakeSequence(package, InstallPacing{});
+    const InstallRequest request = Request();
+    sequence->DoInstall(request);
+    ASSERT_TRUE(observer_.Finished());
+    EXPECT_EQ(observer_.Phases(),
+              (std::vector<InstallPhase>{InstallPhase::Downloading, InstallPhase::Downloaded,
+                                         InstallPhase::Installing, InstallPhase::Unpacking,
+                                         InstallPhase::Unpacked, InstallPhase::Waiting,
+                                         InstallPhase::Done}));
+    EXPECT_EQ(observer_.Permille(), 1000);
+    EXPECT_EQ(observer_.FailureBoxes(), 0);
+    LaunchInstalledProduct(observer_.Outcome());
 
     const std::string program = ProgramFolder();
+    EXPECT_EQ(observer_.Outcome().programFolder, ToWide(program));
     EXPECT_TRUE(testing::SameFiles(package.product, program));
     EXPECT_EQ(testing::ReadBytes(program + "/uninstall.exe"), kUninstaller);
     const testing::Bytes setupFile = testing::ReadBytes(package.setupFile);
@@ -439,8 +447,11 @@ TEST_F(InstallTest, InstallsFromTheMirrorsAndLaunchesTheProductAsTheDesktopUser)
         EXPECT_EQ(testing::DesktopFileProblems(entry), "") << entry;
     }
 
-    const std::string installId = setup.Installer().Results().installId.Get();
-    const int seconds = setup.Installer().Results().downloadSeconds;
+    const InstallResults results = sequence->Results();
+    const std::string installId = results.installId;
+    const int seconds = results.downloadSeconds;
+    EXPECT_TRUE(results.downloadOk);
+    EXPECT_TRUE(results.unpackOk);
     EXPECT_GE(seconds, 1);
     ASSERT_TRUE(WaitFor([this] { return Runs().size() == 2; }, 5s)) << "the launched run";
     const std::vector<std::string> runs = Runs();
@@ -452,25 +463,17 @@ TEST_F(InstallTest, InstallsFromTheMirrorsAndLaunchesTheProductAsTheDesktopUser)
 
     EXPECT_EQ(Opened(), desktopUser.UidText() + "|" +
                             AppendClientIds(std::string(kWebsiteUrl) +
-                                            "/?install=downloader&source=" + setup.SourceTag() +
+                                            "/?install=downloader&source=" + request.sourceTag +
                                             "&status=install_complete&v=1.2.0.0") +
                             "\n");
-    const std::vector<testing::CapturedRequest> reports = service_.WaitForRequests(2, 10s);
-    ASSERT_EQ(reports.size(), 2u);
-    EXPECT_NE(testing::FindPart(testing::MultipartParts(reports[0]), "json_data")
-                  .content.find("\"install_status\":\"start\""),
-              std::string::npos);
     const nlohmann::json report = FinalReport();
     EXPECT_EQ(report.value("install_status", ""), "success");
     EXPECT_EQ(report.value("show_thankyou", ""), "true");
-    EXPECT_EQ(report.value("run_app", ""), "true");
 
     const std::string target = DownloadTarget();
     EXPECT_TRUE(LoggedInOrder(
         log_.Messages(),
-        {"SetupDlg::OnBtnInstall, eInstall(0).\n",
-         "OnBtnInstall(OnInstall)",
-         "Url : http://" + std::string(kDownloadHost) + "/setup/downloader_norvik/…",
+        {"Url : http://" + std::string(kDownloadHost) + "/setup/downloader_norvik/…",
          "Download Finish Result : succeed(5).\n",
          "Begin install...\n",
          "Do Install File : " + target,
@@ -497,40 +500,28 @@ TEST_F(InstallTest, InstallsFromTheMirrorsAndLaunchesTheProductAsTheDesktopUser)
          "UpdateCtrlStatus(AfterInstall)",
          "Write Setup Cfg Flag : 3, root(Norvik Zentaro Downloader), key(cfg_flag).\n",
          "Finish(AfterInstall)",
-         "SetupDlg::OnBtnInstall, eInstall(2).\n",
-         "OnBtnInstall(AfterInstall)",
-         "Run Qix!!! " + program + "/Norvik Zentaro Downloader.exe",
-         "Finish and Close Setup!"}));
+         "Run Qix!!! " + program + "/Norvik Zentaro Downloader.exe"}));
 }
 
-// Every mirror down: the retry page, still in the download phase; "Try Again" once the mirrors
-// are back installs.
+// Every mirror down: the retry is offered, still in the download phase; an attempt once the
+// mirrors are back installs.
 TEST_F(InstallTest, FailedDownloadShowsRetryAndTryAgainInstallsOnceTheMirrorsAreBack) {
     const TestPackage package = MakeTestPackage("v1", ProductFiles{});
-    SetupDlg setup;
-    // The frame thread lays out the working page with each still frame it makes, for about a
-    // second after the press; a retry page shown sooner would be hidden again.
-    InstallPacing pacing = kShortPauses;
-    pacing.afterDownload = 1500ms;
-    Prepare(setup, package, pacing);
-    bool finished = false;
-    RunSetup(setup, [&](Driver& driver) {
-        ASSERT_TRUE(StartInstall(driver));
-        ASSERT_TRUE(WaitFor([&] { return setup.State().eInstall == RetryInstall; }));
-        EXPECT_EQ(setup.State().workPhase, PhaseDownloading);
-        EXPECT_EQ(setup.Page()->btnInstall->GetText(), L"Try Again");
-        EXPECT_FALSE(setup.Installer().Results().downloadOk);
-        ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
-        ASSERT_TRUE(driver.ClickMainButton());
-        finished = WaitForFinishedPage(setup);
-    });
-    ASSERT_TRUE(finished);
-    EXPECT_EQ(setup.State().eInstall, AfterInstall);
+    const std::unique_ptr<InstallSequence> sequence = MakeSequence(package);
+    const InstallRequest request = Request();
+    sequence->DoInstall(request);
+    EXPECT_EQ(observer_.Retries(), 1);
+    EXPECT_FALSE(observer_.Finished());
+    EXPECT_FALSE(sequence->Results().downloadOk);
+    EXPECT_EQ(observer_.Phases(),
+              (std::vector<InstallPhase>{InstallPhase::Downloading, InstallPhase::DownloadEnded}));
+    ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
+    sequence->DoInstall(request);
+    ASSERT_TRUE(observer_.Finished());
     EXPECT_EQ(log_.Count("Download Failed. Show retry.\n"), 1);
     EXPECT_TRUE(LoggedInOrder(
-        log_.Messages(),
-        {"Download Finish Result : failed(4).\n", "Download Failed. Show retry.\n",
-         "SetupDlg::OnBtnInstall, eInstall(3).\n", "Download Finish Result : succeed(5).\n"}));
+        log_.Messages(), {"Download Finish Result : failed(4).\n", "Download Failed. Show retry.\n",
+                          "Download Finish Result : succeed(5).\n"}));
     EXPECT_TRUE(testing::SameFiles(package.product, ProgramFolder()));
     EXPECT_EQ(Runs().size(), 1u);
 }
@@ -541,13 +532,10 @@ TEST_F(InstallTest, SetupFileAlreadyDownloadedCountsOneSecond) {
     const TestPackage package = MakeTestPackage("v1", ProductFiles{});
     testing::MakeFolders(user_.Home() + "/Downloads/Norvik Zentaro Downloader");
     fs::copy_file(package.setupFile, DownloadTarget());
-    SetupDlg setup;
-    Prepare(setup, package);
-    RunSetup(setup, [&](Driver& driver) {
-        ASSERT_TRUE(StartInstall(driver));
-        EXPECT_TRUE(WaitForFinishedPage(setup));
-    });
-    EXPECT_EQ(setup.Installer().Results().downloadSeconds, 1);
+    const std::unique_ptr<InstallSequence> sequence = MakeSequence(package);
+    sequence->DoInstall(Request());
+    EXPECT_TRUE(observer_.Finished());
+    EXPECT_EQ(sequence->Results().downloadSeconds, 1);
     ASSERT_EQ(Runs().size(), 1u);
     EXPECT_NE(Runs()[0].find("|/time:1"), std::string::npos) << Runs()[0];
     EXPECT_TRUE(testing::SameFiles(package.product, ProgramFolder()));
@@ -560,22 +548,13 @@ TEST_F(InstallTest, DamagedArchiveFailsTheInstallAndRegistersNothing) {
     files.damagedArchive = true;
     const TestPackage package = MakeTestPackage("damaged", files);
     ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
-    SetupDlg setup;
-    Prepare(setup, package);
-    RunSetup(setup, [&](Driver& driver) {
-        ASSERT_TRUE(StartInstall(driver));
-        ASSERT_TRUE(WaitForFinishedPage(setup));
-        EXPECT_EQ(setup.State().eInstall, AfterInstall);
-        EXPECT_FALSE(setup.State().launchEnabled);
-        EXPECT_FALSE(setup.Page()->btnInstall->IsVisible());
-    });
-    const auto boxes = FailureBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Install Failed!");
-    EXPECT_EQ(boxes[0].caption, L"ERROR");
-    EXPECT_TRUE(boxes[0].owned);
-    EXPECT_TRUE(setup.Installer().Results().downloadOk);
-    EXPECT_FALSE(setup.Installer().Results().unpackOk);
+    const std::unique_ptr<InstallSequence> sequence = MakeSequence(package);
+    sequence->DoInstall(Request());
+    EXPECT_FALSE(observer_.Finished());
+    EXPECT_EQ(observer_.FailureBoxes(), 1);
+    EXPECT_EQ(observer_.Failures(), std::vector<InstallFailure>{InstallFailure::UnpackFailed});
+    EXPECT_TRUE(sequence->Results().downloadOk);
+    EXPECT_FALSE(sequence->Results().unpackOk);
     EXPECT_TRUE(DesktopEntries().empty());
     EXPECT_EQ(UninstallValue("DisplayName"), "");
     EXPECT_EQ(Opened(), "");
@@ -590,12 +569,9 @@ TEST_F(InstallTest, MissingMainExecutableIsLoggedAndTheInstallFinishes) {
     files.mainExecutable = false;
     const TestPackage package = MakeTestPackage("v1", files);
     ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
-    SetupDlg setup;
-    Prepare(setup, package);
-    RunSetup(setup, [&](Driver& driver) {
-        ASSERT_TRUE(StartInstall(driver));
-        EXPECT_TRUE(WaitForFinishedPage(setup));
-    });
+    const std::unique_ptr<InstallSequence> sequence = MakeSequence(package);
+    sequence->DoInstall(Request());
+    EXPECT_TRUE(observer_.Finished());
     EXPECT_TRUE(log_.Has("Run exe failed. main exe con't found\n."));
     EXPECT_EQ(UninstallValue("InstallLocation"), ProgramFolder());
     EXPECT_TRUE(log_.Has("Finish(AfterInstall)"));
@@ -609,18 +585,16 @@ TEST_F(InstallTest, MainExecutableThatNeverEndsIsEndedAfterTheLongestWait) {
     files.mode = "never";
     const TestPackage package = MakeTestPackage("v1", files);
     ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
-    SetupDlg setup;
-    Prepare(setup, package);
+    const std::unique_ptr<InstallSequence> sequence = MakeSequence(package);
     std::chrono::steady_clock::time_point firstRun;
     std::chrono::steady_clock::time_point runEnded;
-    RunSetup(setup, [&](Driver& driver) {
-        ASSERT_TRUE(StartInstall(driver));
-        ASSERT_TRUE(WaitFor([&] { return !Runs().empty(); }));
-        firstRun = std::chrono::steady_clock::now();
-        ASSERT_TRUE(WaitFor([&] { return log_.Has("UpdateCtrlStatus(AfterInstall)"); }, 30s));
-        runEnded = std::chrono::steady_clock::now();
-        EXPECT_TRUE(WaitForFinishedPage(setup));
-    });
+    std::thread attempt([&] { sequence->DoInstall(Request()); });
+    EXPECT_TRUE(WaitFor([&] { return !Runs().empty(); }));
+    firstRun = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WaitFor([&] { return log_.Has("UpdateCtrlStatus(AfterInstall)"); }, 30s));
+    runEnded = std::chrono::steady_clock::now();
+    attempt.join();
+    EXPECT_TRUE(observer_.Finished());
     EXPECT_TRUE(log_.Has("Run main exe install : ExitCode(0), nWaitCount(-2).\n"));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(runEnded - firstRun);
     EXPECT_GE(waited, 102 * kShortPauses.firstRunStep - 100ms);
@@ -635,9 +609,9 @@ TEST_F(InstallTest, MainExecutableThatNeverEndsIsEndedAfterTheLongestWait) {
     EXPECT_EQ(UninstallValue("InstallLocation"), ProgramFolder());
 }
 
-// The home folder typed as the program folder is never emptied: every file in it stays, byte
-// for byte, and the product is unpacked among them.
-TEST_F(InstallTest, HomeFolderTypedAsProgramFolderKeepsEveryFile) {
+// A home folder given as the program folder (the window's checks refuse it first) is refused by
+// the unpack too: every file in it stays, byte for byte, and nothing is unpacked there.
+TEST_F(InstallTest, HomeFolderAsProgramFolderIsRefusedByTheUnpackAndKeepsEveryFile) {
     const std::string home = user_.Home();
     testing::WriteTextFile(home + "/Documents/letter.txt", "Dear reader\n");
     testing::WritePseudoRandomFile(home + "/Pictures/holiday.jpg", 70000);
@@ -648,34 +622,24 @@ TEST_F(InstallTest, HomeFolderTypedAsProgramFolderKeepsEveryFile) {
     symlink((folder_ / "elsewhere").c_str(), (home + "/elsewhere-link").c_str());
     const TestPackage package = MakeTestPackage("v1", ProductFiles{});
     ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
-    const std::map<std::string, std::string> before = Snapshot(home, {home + "/Downloads"});
-    SetupDlg setup;
-    Prepare(setup, package);
-    RunSetup(setup, [&](Driver& driver) {
-        ASSERT_TRUE(WaitForVersionText());
-        ASSERT_TRUE(driver.OnUi([&](HeadlessWindowHost& window) {
-            window.Click(540, 372);  // "Custom" opens the folder entry
-            window.FindTextEntry()->SetText(ToWide(home));
-        }));
-        ASSERT_TRUE(driver.ClickMainButton());
-        EXPECT_TRUE(WaitForFinishedPage(setup));
-    });
-    EXPECT_EQ(setup.InstallDir(), ToWide(home));
-    EXPECT_TRUE(log_.Has("Keep program folder, not the product's own.(" + home + ")"));
-    const std::map<std::string, std::string> after = Snapshot(home, {home + "/Downloads"});
-    for (const auto& [path, content] : before) {
-        const auto kept = after.find(path);
-        ASSERT_NE(kept, after.end()) << path << " is gone";
-        EXPECT_EQ(kept->second, content) << path << " changed";
-    }
+    // The setup's own log and download folders aside.
+    const std::vector<std::string> setupsOwn = {home + "/Documents/Norvik Zentaro Downloader",
+                                                home + "/Downloads"};
+    const std::map<std::string, std::string> before = Snapshot(home, setupsOwn);
+    const std::unique_ptr<InstallSequence> sequence = MakeSequence(package);
+    sequence->DoInstall(Request(home));
+    EXPECT_FALSE(observer_.Finished());
+    EXPECT_EQ(observer_.Failures(), std::vector<InstallFailure>{InstallFailure::UnpackFailed});
+    EXPECT_EQ(Changes(before, Snapshot(home, setupsOwn)), std::vector<std::string>{});
     EXPECT_EQ(testing::ReadTextFile(folder_ / "elsewhere/target.txt"), "outside the home\n");
-    EXPECT_TRUE(testing::SameFiles(package.product, home));
+    EXPECT_TRUE(Runs().empty());
 }
 
 // Installing again over an installed product, with the same package and then a newer one,
-// leaves exactly the package's files each time.
+// leaves exactly the package's files each time, beside the files someone else put into the
+// program folder, which every reinstall keeps.
 TEST_F(InstallTest, ReinstallOverAnInstalledProductLeavesExactlyTheNewFiles) {
-    auto installed = [this](const std::string& folder) {
+    auto installed = [](const std::string& folder) {
         std::vector<std::string> names;
         for (const auto& item : fs::recursive_directory_iterator(folder)) {
             names.push_back(fs::relative(item.path(), folder).string());
@@ -683,24 +647,24 @@ TEST_F(InstallTest, ReinstallOverAnInstalledProductLeavesExactlyTheNewFiles) {
         std::sort(names.begin(), names.end());
         return names;
     };
+    const std::vector<std::string> foreign = {"lang/mine.ini", "notes-of-mine.txt"};
     std::vector<std::string> expected;
     auto install = [&](const TestPackage& package) {
-        SetupDlg setup;
-        Prepare(setup, package);
-        RunSetup(setup, [&](Driver& driver) {
-            ASSERT_TRUE(StartInstall(driver));
-            EXPECT_TRUE(WaitForFinishedPage(setup));
-        });
-        EXPECT_TRUE(setup.Installer().Results().unpackOk);
+        const std::unique_ptr<InstallSequence> sequence = MakeSequence(package);
+        sequence->DoInstall(Request());
+        EXPECT_TRUE(sequence->Results().unpackOk);
         expected = installed(package.product);
-        expected.push_back("uninstall.exe");
-        expected.push_back("uninstall.exe.bin");
+        expected.insert(expected.end(), {"uninstall.exe", "uninstall.exe.bin", "uninstall.list"});
+        expected.insert(expected.end(), foreign.begin(), foreign.end());
         std::sort(expected.begin(), expected.end());
     };
     {
         const TestPackage first = MakeTestPackage("v1", ProductFiles{});
         ASSERT_TRUE(first.farm->Start()) << first.farm->Error();
         install(first);
+        for (const std::string& name : foreign) {
+            testing::WriteTextFile(ProgramFolder() + "/" + name, "not the install's\n");
+        }
         install(first);
         EXPECT_TRUE(testing::SameFiles(first.product, ProgramFolder()));
         EXPECT_EQ(installed(ProgramFolder()), expected);
@@ -714,10 +678,49 @@ TEST_F(InstallTest, ReinstallOverAnInstalledProductLeavesExactlyTheNewFiles) {
     ASSERT_TRUE(second.farm->Start()) << second.farm->Error();
     install(second);
     EXPECT_TRUE(testing::SameFiles(second.product, ProgramFolder()));
+    EXPECT_EQ(installed(ProgramFolder()), expected) << "lang/de.ini of the first went";
+    for (const std::string& name : foreign) {
+        EXPECT_EQ(testing::ReadTextFile(ProgramFolder() + "/" + name), "not the install's\n");
+    }
     EXPECT_EQ(UninstallValue("DisplayVersion"), "1.3.0.0");
     const std::vector<std::string> runs = Runs();
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[1].find("|/new"), std::string::npos) << "an install over the product";
+}
+
+// A reinstall whose archive cannot be unpacked leaves the earlier install whole, byte for byte,
+// and still registered; the log keeps its order.
+TEST_F(InstallTest, FailedReinstallLeavesTheEarlierInstallWholeAndRegistered) {
+    {
+        const TestPackage first = MakeTestPackage("v1", ProductFiles{});
+        ASSERT_TRUE(first.farm->Start()) << first.farm->Error();
+        const std::unique_ptr<InstallSequence> sequence = MakeSequence(first);
+        sequence->DoInstall(Request());
+        ASSERT_TRUE(sequence->Results().unpackOk);
+    }
+    fs::remove(DownloadTarget());
+    const std::map<std::string, std::string> before =
+        Snapshot(user_.SystemRootFolder(), {user_.SystemRootFolder() + "/var"});
+    const std::string keyBefore = testing::ReadTextFile(UninstallKeyValuesFile());
+    ProductFiles newer;
+    newer.version = "1.3.0.0";
+    newer.damagedArchive = true;
+    const TestPackage second = MakeTestPackage("v2", newer);
+    ASSERT_TRUE(second.farm->Start()) << second.farm->Error();
+    const std::unique_ptr<InstallSequence> sequence = MakeSequence(second);
+    sequence->DoInstall(Request());
+    EXPECT_FALSE(sequence->Results().unpackOk);
+    EXPECT_EQ(observer_.FailureBoxes(), 1);
+    EXPECT_EQ(
+        Changes(before, Snapshot(user_.SystemRootFolder(), {user_.SystemRootFolder() + "/var"})),
+        std::vector<std::string>{});
+    EXPECT_EQ(testing::ReadTextFile(UninstallKeyValuesFile()), keyBefore);
+    EXPECT_EQ(UninstallValue("DisplayVersion"), "1.2.0.0");
+    EXPECT_EQ(UninstallValue("InstallLocation"), ProgramFolder());
+    EXPECT_TRUE(LoggedInOrder(
+        log_.Messages(),
+        {"Begin depack file.\n", "Begin delete file.(" + ProgramFolder() + ")", "End delete file.",
+         "Begin unpack file.\n", "Failed unpack file.\n", "Install File Result …"}));
 }
 
 // The disk fills while the product is unpacked: the install fails with its box, and nothing
@@ -736,20 +739,17 @@ TEST_F(InstallTest, DiskFullDuringUnpackFailsAndChangesNothingElse) {
         ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
     } unmount{programs};
     const std::vector<std::string> excluded = {programs, temporaryFolder_};
-    std::map<std::string, std::string> before;
-    SetupDlg setup;
-    Prepare(setup, package);
-    RunSetup(setup, [&](Driver& driver) {
-        ASSERT_TRUE(WaitForVersionText());
-        before = Snapshot(folder_.Path(), excluded);
-        ASSERT_TRUE(driver.ClickMainButton());
-        EXPECT_TRUE(WaitForFinishedPage(setup));
-        EXPECT_FALSE(setup.Page()->btnInstall->IsVisible());
-    });
-    ASSERT_EQ(FailureBoxes().size(), 1u);
-    EXPECT_EQ(FailureBoxes()[0].text, L"Install Failed!");
-    EXPECT_FALSE(setup.Installer().Results().unpackOk);
-    EXPECT_EQ(Snapshot(folder_.Path(), excluded), before);
+    // The window has read its debug settings by the time an install starts, which makes the
+    // Documents folder.
+    testing::MakeFolders(user_.Documents());
+    const std::unique_ptr<InstallSequence> sequence = MakeSequence(package);
+    const InstallRequest request = Request();
+    const std::map<std::string, std::string> before = Snapshot(folder_.Path(), excluded);
+    sequence->DoInstall(request);
+    EXPECT_EQ(observer_.Failures(), std::vector<InstallFailure>{InstallFailure::UnpackFailed});
+    EXPECT_EQ(observer_.FailureBoxes(), 1);
+    EXPECT_FALSE(sequence->Results().unpackOk);
+    EXPECT_EQ(Changes(before, Snapshot(folder_.Path(), excluded)), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // Stands in for the product's main program in the install tests' packages. Each run first appends
-// "uid|argument|argument|…" to the file NORVIK_STAND_IN_RECORD names, then does what the file
-// "stand-in-mode" beside the program says: "exit N" ends at once with exit code N, "never" runs
-// until it is ended.
+// "uid|argument|argument|…" to the file that "stand-in-record" beside the program names (the setup
+// hands its programs no environment of the test's), then does what the file "stand-in-mode"
+// beside the program says: "exit N" ends at once with exit code N, "never" runs until it is
+// ended.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -20,8 +20,9 @@ std::string OwnFolder() {
 }
 
 void RecordRun(int argc, char** argv) {
-    const char* record = std::getenv("NORVIK_STAND_IN_RECORD");
-    if (record == nullptr) {
+    std::ifstream recordFile(OwnFolder() + "/stand-in-record");
+    std::string record;
+    if (!std::getline(recordFile, record) || record.empty()) {
         return;
     }
     std::string line = std::to_string(getuid());
@@ -29,7 +30,7 @@ void RecordRun(int argc, char** argv) {
         line += std::string("|") + argv[i];
     }
     line += "\n";
-    const int fd = open(record, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = open(record.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0) {
         (void)!write(fd, line.data(), line.size());
         close(fd);

@@ -1,27 +1,18 @@
 // The setup window's small helpers: client ids on web addresses, the program folder for a picked
-// folder, the download's file name, the install id, the finish page and the guard over the old
-// program folder.
+// folder, the download's file name, the install id and the finish page.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <functional>
-#include <map>
-#include <set>
-#include <thread>
 
 #include "norvik/DeploymentSettings.h"
-#include "package/SetupFileHeader.h"
 #include "platform/TextCodec.h"
 #include "setup/ClientIds.h"
 #include "setup/DownloadTarget.h"
 #include "setup/FinishPage.h"
 #include "setup/FolderChoice.h"
 #include "setup/InstallId.h"
-#include "setup/ProgramFolderGuard.h"
 #include "system/Identifiers.h"
 #include "system/OldVersion.h"
 #include "system/WebAddressOpener.h"
@@ -147,125 +138,6 @@ TEST_F(FinishPageTest, PageFollowsNewAndOldVersion) {
     EXPECT_TRUE(log_.Has("New flag : New New New, OldVersion : FALSE"));
     EXPECT_TRUE(log_.Has("New flag : friend, OldVersion : TRUE"));
     EXPECT_EQ(log_.Count("ShowFinishWebPage : bNewFlag.\n"), 2);
-}
-
-// The folder an install may empty, and every folder it must leave alone.
-class ProgramFolderGuardTest : public ::testing::Test {
-  protected:
-    static constexpr char kProduct[] = "Norvik Zentaro Downloader";
-
-    // An install of the product: files, a folder, its uninstaller and header copy, and links to
-    // a file and a folder outside.
-    void MakeInstall(const std::string& folder, const std::string& headerFolderName = kProduct,
-                     const char* signature = kHeaderSignature) {
-        testing::WriteTextFile(folder + "/Norvik Zentaro Downloader.exe", "program");
-        testing::WriteTextFile(folder + "/lang/de.ini", "[de]");
-        testing::WriteTextFile(folder + "/uninstall.exe", "uninstaller");
-        SetupFileHeader header = MakeSetupFileHeader();
-        std::memcpy(header.signature, signature, sizeof header.signature);
-        SetHeaderText(header.folderName, headerFolderName);
-        testing::WriteTextFile(folder + "/uninstall.exe.bin",
-                               std::string(reinterpret_cast<const char*>(&header), sizeof header));
-        symlink(outsideFile_.c_str(), (folder + "/linked-file").c_str());
-        symlink(outsideFolder_.c_str(), (folder + "/linked-folder").c_str());
-    }
-
-    // Every path under folder with its content ("" for folders, the target for links).
-    static std::map<std::string, std::string> Contents(const std::string& folder) {
-        namespace fs = std::filesystem;
-        std::map<std::string, std::string> contents;
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            const std::string path = entry.path().string();
-            if (entry.is_symlink()) {
-                contents[path] = "-> " + fs::read_symlink(entry.path()).string();
-            } else if (entry.is_regular_file()) {
-                contents[path] = testing::ReadTextFile(path);
-            } else {
-                contents[path] = "";
-            }
-        }
-        return contents;
-    }
-
-    void SetUp() override {
-        testing::WriteTextFile(outsideFile_, "outside");
-        testing::WriteTextFile(outsideFolder_ + "/kept.txt", "kept");
-    }
-
-    testing::TemporaryFolder folder_;
-    testing::ScopedUserHome user_{folder_ / "root"};
-    testing::LogCapture log_;
-    const std::string outsideFile_ = folder_ / "outside.txt";
-    const std::string outsideFolder_ = folder_ / "outside";
-};
-
-TEST_F(ProgramFolderGuardTest, OnlyTheProductsOwnFolderIsEmptied) {
-    const std::string own = user_.SystemRootFolder() + "/opt/Norvik/Norvik Zentaro Downloader";
-    MakeInstall(own);
-    EXPECT_TRUE(EmptyOwnProgramFolder(ToWide(own), kProduct));
-    EXPECT_FALSE(testing::PathExists(own)) << "emptied and removed, made again by the unpack";
-    EXPECT_EQ(testing::ReadTextFile(outsideFile_), "outside") << "links go as links";
-    EXPECT_EQ(testing::ReadTextFile(outsideFolder_ + "/kept.txt"), "kept");
-
-    struct Case {
-        const char* name;
-        std::function<std::string()> make;  // the folder
-    };
-    const Case cases[] = {
-        {"the home folder, once installed into",
-         [&] {
-             testing::WriteTextFile(user_.Home() + "/Documents/letter.txt", "mine");
-             MakeInstall(user_.Home());
-             return user_.Home();
-         }},
-        {"a folder not named for the product",
-         [&] {
-             MakeInstall(folder_ / "srv/apps");
-             return folder_ / "srv/apps";
-         }},
-        {"another product's header copy",
-         [&] {
-             MakeInstall(folder_ / "a/Norvik Zentaro Downloader", "Other Product");
-             return folder_ / "a/Norvik Zentaro Downloader";
-         }},
-        {"a header copy without the signature",
-         [&] {
-             MakeInstall(folder_ / "b/Norvik Zentaro Downloader", kProduct, "QVsealXX");
-             return folder_ / "b/Norvik Zentaro Downloader";
-         }},
-        {"no header copy",
-         [&] {
-             MakeInstall(folder_ / "c/Norvik Zentaro Downloader");
-             std::remove((folder_ / "c/Norvik Zentaro Downloader/uninstall.exe.bin").c_str());
-             return folder_ / "c/Norvik Zentaro Downloader";
-         }},
-        {"a link to the product's folder",
-         [&] {
-             MakeInstall(folder_ / "d/Norvik Zentaro Downloader");
-             symlink((folder_ / "d/Norvik Zentaro Downloader").c_str(),
-                     (folder_ / "e-Norvik Zentaro Downloader").c_str());
-             return folder_ / "e-Norvik Zentaro Downloader";
-         }},
-    };
-    for (const Case& c : cases) {
-        const std::string folder = c.make();
-        const std::map<std::string, std::string> before = Contents(folder_.Path());
-        EXPECT_FALSE(IsOwnProgramFolder(folder, kProduct)) << c.name;
-        EXPECT_FALSE(EmptyOwnProgramFolder(ToWide(folder), kProduct)) << c.name;
-        EXPECT_EQ(Contents(folder_.Path()), before) << c.name;
-        EXPECT_TRUE(log_.Has("Keep program folder, not the product's own.(" + folder + ")"))
-            << c.name;
-    }
-    if (geteuid() == 0) {
-        const std::string writable = folder_ / "open/Norvik Zentaro Downloader";
-        MakeInstall(writable);
-        chmod((folder_ / "open").c_str(), 0777);
-        EXPECT_FALSE(IsOwnProgramFolder(writable, kProduct)) << "others can change it";
-        EXPECT_FALSE(EmptyOwnProgramFolder(ToWide(writable), kProduct));
-        EXPECT_TRUE(testing::PathExists(writable + "/uninstall.exe"));
-    }
-    EXPECT_FALSE(IsOwnProgramFolder("/", kProduct));
-    EXPECT_FALSE(IsOwnProgramFolder(own + "-missing", kProduct));
 }
 
 }  // namespace

@@ -45,8 +45,28 @@ bool HeadlessWindowHost::ClickPushButton(int id) {
     return false;
 }
 
-void HeadlessWindowHost::PressKey(HostKey key) {
-    events_.OnKey(key);
+bool HeadlessWindowHost::PressKey(HostKey key) {
+    return events_.OnKey(key);
+}
+
+std::vector<AccessibleItem> HeadlessWindowHost::AccessibleItems() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return accessibleItems_;
+}
+
+bool HeadlessWindowHost::PressAccessible(int key) {
+    for (const AccessibleItem& item : AccessibleItems()) {
+        if (item.key == key && item.pressable && item.sensitive) {
+            events_.OnCommand(key);
+            return true;
+        }
+    }
+    return false;
+}
+
+void HeadlessWindowHost::SetAccessibleItems(const std::vector<AccessibleItem>& items) {
+    std::lock_guard<std::mutex> lock(lock_);
+    accessibleItems_ = items;
 }
 
 void HeadlessWindowHost::RequestClose() {

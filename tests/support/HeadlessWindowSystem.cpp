@@ -53,6 +53,21 @@ int HeadlessWindowSystem::RunModal(IWindowHost& window) {
     return host.Result();
 }
 
+void HeadlessWindowSystem::RunPendingTasks() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> lock(taskLock_);
+            if (tasks_.empty()) {
+                return;
+            }
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}
+
 void HeadlessWindowSystem::PostToUiThread(std::function<void()> task) {
     {
         std::lock_guard<std::mutex> lock(taskLock_);

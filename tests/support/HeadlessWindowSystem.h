@@ -66,6 +66,9 @@ class HeadlessWindowSystem final : public IWindowSystem {
     std::unique_ptr<IWindowHost> CreateHostWindow(const HostWindowRequest& request,
                                                   IWindowHostEvents& events) override;
     int RunModal(IWindowHost& window) override;
+    // On the UI thread: runs the tasks posted so far (and those they post), as the modal loop
+    // would once the caller returns to it; for tests that drive the window from inside it.
+    void RunPendingTasks();
     bool IsUiThread() const override { return std::this_thread::get_id() == uiThread_; }
     void PostToUiThread(std::function<void()> task) override;
     bool IsComposited() const override { return composited_; }

@@ -64,6 +64,10 @@ TEST(DesktopLaunchTest, ProductRunsInTheDesktopUsersSession) {
     const std::string runtimeFolder = "/run/user/" + user.UidText();
     ASSERT_EQ(mkdir(runtimeFolder.c_str(), 0700), 0);
     ASSERT_EQ(chown(runtimeFolder.c_str(), user.Uid(), user.Gid()), 0);
+    // The user's own X authority file, as sudo passes it on.
+    testing::WriteTextFile(folder / "home/.Xauthority", "cookie");
+    ASSERT_EQ(chown((folder / "home").c_str(), user.Uid(), user.Gid()), 0);
+    ASSERT_EQ(chown((folder / "home/.Xauthority").c_str(), user.Uid(), user.Gid()), 0);
     testing::ScopedEnvironment environment;
     environment.Set("SUDO_UID", user.UidText());
     environment.Set("DISPLAY", ":93");

@@ -1,5 +1,6 @@
 #include "system/RunningProductGuard.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include "platform/TextCodec.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestDesktopUser.h"
 
 namespace norvik {
 namespace {
@@ -43,9 +45,10 @@ class RunningProductGuardTest : public ::testing::Test {
     }
     RunningProductGuard Guard() const { return Guard(programFolder); }
 
-    // A copy of sleep at path (made once), run as path, or as startedAs when given.
+    // A copy of sleep at path (made once), run as path, or as startedAs when given; by the test's
+    // own user, or by runAs.
     pid_t Start(const std::string& path, bool ignoreEndRequest = false,
-                const std::string& startedAs = "") {
+                const std::string& startedAs = "", uid_t runAs = kUnknownUid) {
         if (!testing::PathExists(path)) {
             testing::WriteTextFile(path, testing::ReadTextFile("/bin/sleep"));
             chmod(path.c_str(), 0755);
@@ -55,6 +58,10 @@ class RunningProductGuardTest : public ::testing::Test {
         if (pid == 0) {
             if (ignoreEndRequest) {
                 signal(SIGTERM, SIG_IGN);  // stays ignored across exec
+            }
+            if (runAs != kUnknownUid &&
+                (setgroups(0, nullptr) != 0 || setgid(runAs) != 0 || setuid(runAs) != 0)) {
+                _exit(126);
             }
             const char* const arguments[] = {argument0.c_str(), "60", nullptr};
             execv(path.c_str(), const_cast<char* const*>(arguments));
@@ -151,6 +158,51 @@ TEST_F(RunningProductGuardTest, ProgramIgnoringTheRequestIsEndedAfterTheGrace) {
     EXPECT_TRUE(Guard().KillProcessByName(L"Ombrel.exe"));
     EXPECT_GE(std::chrono::steady_clock::now() - start, kEndGrace);
     EXPECT_EQ(EndSignal(stubborn), SIGKILL);
+}
+
+// A name alone is no proof that a process is the product's: another user's program that only
+// carries one (a sleep started as ".../NorvikUpdate.exe" in that user's home) keeps running, while
+// root's and the desktop user's copies end. The shared name keeps its program-folder rule.
+TEST_F(RunningProductGuardTest, NameAloneEndsOnlyWhatRootOrTheDesktopUserRuns) {
+    if (!testing::TestDesktopUser::RootRun()) {
+        GTEST_SKIP() << "other users' processes need root";
+    }
+    testing::TestDesktopUser desktopUser(folder / "desktop");
+    ASSERT_TRUE(desktopUser.Ready());
+    chmod(folder.Path().c_str(), 0755);
+    const uid_t otherUser = 65534;
+    const std::string sleeper = folder / "bin/sleeper";
+    const std::string startedAs = "/home/other/NorvikUpdate.exe";
+    const pid_t roots = Start(sleeper, false, startedAs);
+    const pid_t desktopUsers = Start(sleeper, false, startedAs, desktopUser.Uid());
+    const pid_t others = Start(sleeper, false, startedAs, otherUser);
+    const pid_t othersInProgramFolder =
+        Start(programFolder + "/QtWebEngineProcess.exe", false, "", otherUser);
+    for (int pass = 0; pass < 3; ++pass) {
+        Guard().CloseRunningProducts();
+    }
+    EXPECT_EQ(EndSignal(roots), SIGTERM);
+    EXPECT_EQ(EndSignal(desktopUsers), SIGTERM);
+    EXPECT_EQ(EndSignal(othersInProgramFolder), SIGTERM);
+    EXPECT_TRUE(IsProcessRunning(others));
+    std::uint32_t found = 0;
+    EXPECT_TRUE(Guard().FindProcessByName(L"NorvikUpdate.exe", found));
+}
+
+// The process list is a moment old when a process is ended: an id that another program took
+// meanwhile is never signalled.
+TEST_F(RunningProductGuardTest, AnIdTakenByAnotherProgramIsNotSignalled) {
+    const pid_t innocent = Start(folder / "bin/innocent");
+    const std::string product = folder / "bin/NorvikReport.exe";
+    const RunningProductGuard guard(ToWide(programFolder), [&] {
+        RunningProcess seen;
+        ReadRunningProcess(innocent, seen);
+        seen.imagePath = product;
+        seen.firstArgument = product;
+        return std::vector<RunningProcess>{seen};
+    });
+    EXPECT_FALSE(guard.KillProcessByName(L"NorvikReport.exe"));
+    EXPECT_EQ(EndSignal(innocent), 0) << "still running";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/process/ProcessLauncher.h"
 #include "platform/process/ProgramOutput.h"
 #include "telemetry/ServiceAddress.h"
 #include "tests/support/FakeSysfs.h"
@@ -44,6 +44,21 @@ int EndOf(pid_t pid, seconds limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return WIFSIGNALED(status) ? WTERMSIG(status) : kExited;
+}
+
+// Starts the crash probe with the test's whole environment (its system root, home and locale),
+// which the setup's own launcher would not pass on.
+pid_t SpawnProbe(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {NORVIK_CRASH_PROBE};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawn(&pid, NORVIK_CRASH_PROBE, nullptr, nullptr, argv.data(), environ) == 0 ? pid
+                                                                                              : -1;
 }
 
 std::string Today() {
@@ -88,7 +103,7 @@ class CrashReportTest : public ::testing::Test {
     // Runs the probe; how it ended (see EndOf).
     int Crash(const std::string& how, std::vector<std::string> options = {}) {
         options.insert(options.begin(), {how, service_.Url(kCrashReportPath)});
-        probe_ = StartProgram(NORVIK_CRASH_PROBE, options, "", false);
+        probe_ = SpawnProbe(options);
         return probe_ > 0 ? EndOf(probe_, seconds(60)) : kTimedOut;
     }
 
@@ -241,8 +256,7 @@ TEST(CrashForDesktopUserTest, TheDumpIsTheUsersAndNeverFollowsALinkedFolder) {
         return symlink(elsewhere.c_str(), productFolder.c_str()) == 0;
     }));
     const auto crash = [&] {
-        const pid_t probe = StartProgram(NORVIK_CRASH_PROBE,
-                                         {"null-write", service.Url(kCrashReportPath)}, "", false);
+        const pid_t probe = SpawnProbe({"null-write", service.Url(kCrashReportPath)});
         return probe > 0 ? EndOf(probe, seconds(60)) : kTimedOut;
     };
     ASSERT_EQ(crash(), SIGSEGV);

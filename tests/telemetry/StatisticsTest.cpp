@@ -86,7 +86,7 @@ class StatisticsTest : public ::testing::Test {
         creation.uuid = uuid;
         creation.appId = "Norvik Zentaro Downloader";
         creation.option = "1234567890";
-        creation.appVersion = "1.1.0.7";
+        creation.appVersion = [] { return std::string("1.1.0.7"); };
         creation.systemIs64Bit = true;
         creation.installLogPath = user_.Documents() + "/Norvik Zentaro Downloader/Log/install.log";
         creation.logUrl = service_.Url(kStatisticsLogPath);

@@ -32,7 +32,7 @@ class DownloadViewTest : public ::testing::Test {
         SetupLanguage(L"Norvik Zentaro Downloader", 0);
         pictures_.Load();
         geometry_ = MakeSetupGeometry(622, 405, 311, 311);
-        view_ = std::make_unique<DownloadView>(geometry_, pictures_, state_);
+        view_ = std::make_unique<DownloadView>(geometry_, pictures_);
         DownloadViewLinks links;
         links.takeSnapshot = [this](DownloadInfoSnapshot& snapshot) {
             snapshot = snapshot_;
@@ -41,12 +41,13 @@ class DownloadViewTest : public ::testing::Test {
         links.reportProgress = [this](int percent, int speed, int average, bool usedCdn) {
             progress_ = {percent, speed, average, usedCdn};
         };
+        links.usesCdn = [this] { return usesCdn_; };
         view_->SetLinks(std::move(links));
     }
 
     std::unique_ptr<PixelSurface> Paint(std::uint32_t now) {
         auto picture = std::make_unique<PixelSurface>(622, 405);
-        view_->Paint(*picture, &font_, now);
+        view_->Paint(*picture, &font_, now, state_);
         return picture;
     }
 
@@ -76,6 +77,7 @@ class DownloadViewTest : public ::testing::Test {
     SetupPictures pictures_;
     SetupGeometry geometry_;
     SetupWindowState state_;
+    bool usesCdn_ = false;
     std::unique_ptr<DownloadView> view_;
     DownloadInfoSnapshot snapshot_;
     bool hasDownload_ = false;
@@ -110,7 +112,7 @@ TEST_F(DownloadViewTest, StatusLineTellsWhatTheDownloadIsWaitingFor) {
 TEST_F(DownloadViewTest, RunningDownloadShowsSpeedPercentageAndStatus) {
     hasDownload_ = true;
     state_.downloadStartTick = 100000;
-    state_.usedCdn = true;
+    usesCdn_ = true;
     snapshot_.total = 10000;
     snapshot_.downloaded = 0;
     Paint(100000);

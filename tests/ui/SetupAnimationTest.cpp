@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/window/ColorRef.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/FrameDrawing.h"
 #include "ui/FrameExchange.h"
 #include "ui/RingFrame.h"
@@ -20,7 +21,8 @@
 namespace norvik {
 namespace {
 
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
+using testing::kWhite;
+
 constexpr std::uint32_t kViolet = 0x0042237E;
 
 class SetupPicturesTest : public ::testing::Test {
@@ -214,19 +216,19 @@ TEST_F(SetupPicturesTest, LogoIsDrawnOverTheRipplesOutsideTheDisc) {
 }
 
 TEST_F(SetupPicturesTest, StillAndFinishedFrames) {
-    SetupWindowState state;
+    SharedSetupState state;
     int stillLayouts = 0;
     SetupAnimation animation(geometry_, pictures_, state, [&] { ++stillLayouts; });
     FramePixels frame(622, 405, 0);
 
-    state.installPermille = 640;
+    state.Update([](SetupWindowState& shown) { shown.installPermille = 640; });
     animation.RenderFrame(frame, 1);
     EXPECT_EQ(stillLayouts, 1);
-    EXPECT_EQ(state.installPermille, 0);
+    EXPECT_EQ(state.Get().installPermille, 0);
     EXPECT_EQ(frame.At(100, 100), kWhite);
     EXPECT_EQ(frame.At(156 + 155, 22 + 155), pictures_.start.Pixels()[155 * 311 + 155]);
 
-    state.animMode = AnimDone;
+    state.Update([](SetupWindowState& shown) { shown.animMode = AnimDone; });
     animation.RenderFrame(frame, 2);
     EXPECT_EQ(frame.At(0, 0), kViolet);
     EXPECT_EQ(frame.At(621, 404), kViolet);

@@ -19,11 +19,11 @@ namespace norvik {
 namespace {
 
 using testing::InstallHeadlessWindows;
+using testing::kBottomBand;
 using testing::kWhite;
 using testing::TestDialog;
 
 constexpr std::uint32_t kAmber = 0x00F18F04;
-constexpr std::uint32_t kBottomBand = 0x00F7FBFD;
 constexpr std::uint32_t kOptionsBack = 0x00FCFEFF;
 
 struct Language {
@@ -62,11 +62,11 @@ class SetupPageTest : public ::testing::Test {
         SetupLanguage(L"Norvik Zentaro Downloader", language);
         HeadlessWindowSystem& system = InstallHeadlessWindows();
         TestDialog dialog(622, 405, 3);
-        state_ = std::make_unique<SetupWindowState>();
+        state_ = std::make_unique<SharedSetupState>();
         page_ = std::make_unique<SetupPage>(dialog, geometry_, pictures_, *state_);
         page_->MakeFonts(96);
         animation_ = std::make_unique<SetupAnimation>(geometry_, pictures_, *state_, nullptr);
-        downloadView_ = std::make_unique<DownloadView>(geometry_, pictures_, *state_);
+        downloadView_ = std::make_unique<DownloadView>(geometry_, pictures_);
         painter_ = std::make_unique<SetupPainter>(dialog, geometry_, *page_, *animation_,
                                                   *downloadView_, *state_);
         system.SetShownHook([&](HeadlessWindowHost& window) {
@@ -94,7 +94,7 @@ class SetupPageTest : public ::testing::Test {
     testing::ScopedUserHome user_;
     SetupPictures pictures_;
     SetupGeometry geometry_ = MakeSetupGeometry(622, 405, 311, 311);
-    std::unique_ptr<SetupWindowState> state_;
+    std::unique_ptr<SharedSetupState> state_;
     std::unique_ptr<SetupPage> page_;
     std::unique_ptr<SetupAnimation> animation_;
     std::unique_ptr<DownloadView> downloadView_;
@@ -179,14 +179,14 @@ TEST_F(SetupPageTest, FinishedLayoutWidensTheMainButtonEveryTime) {
         EXPECT_EQ(page_->btnInstall->GetRect().left, 191 - 400);
         EXPECT_EQ(page_->btnInstall->GetRect().right, 431 + 400);
         EXPECT_EQ(page_->btnInstall->GetText(), L"Start Norvik Zentaro Downloader");
-        state_->eInstall = AfterInstall;
+        state_->Update([](SetupWindowState& state) { state.eInstall = AfterInstall; });
         painter_->Paint(0);
         EXPECT_EQ(window.PixelAt(5, 100), pictures_.background.Pixels()[100 * 622 + 5]);
         EXPECT_EQ(window.PixelAt(5, 340), kBottomBand) << "the wide button has no fill";
         EXPECT_EQ(window.PixelAt(13 + 5, 10 + 7), LoadSkinBitmap(139)->Pixel(5, 7));
         EXPECT_EQ(window.PixelAt(608, 10), LoadSkinBitmap(148)->Pixel(8, 10));
 
-        state_->launchEnabled = false;
+        state_->Update([](SetupWindowState& state) { state.launchEnabled = false; });
         page_->UpdateCtrlStatus(kLayoutFinished);
         EXPECT_FALSE(page_->btnInstall->IsVisible());
     });
@@ -196,7 +196,7 @@ TEST_F(SetupPageTest, RetryViewShowsTheFailureTextTryAgainAndCloseOnly) {
     Run(1033, [&](HeadlessWindowHost& window) {
         page_->UpdateCtrlStatus(kLayoutWorking);
         page_->UpdateCtrlStatus(kLayoutRetry);
-        state_->eInstall = RetryInstall;
+        state_->Update([](SetupWindowState& state) { state.eInstall = RetryInstall; });
         painter_->Paint(0);
         EXPECT_EQ(page_->btnInstall->GetText(), L"Try Again");
         EXPECT_EQ(window.PixelAt(156, 22), pictures_.retry.Pixels()[0]);
@@ -219,6 +219,53 @@ TEST_F(SetupPageTest, RetryViewShowsTheFailureTextTryAgainAndCloseOnly) {
             inkRows += ink ? 1 : 0;
         }
         EXPECT_GT(inkRows, 2 * 12) << "two lines of text at least";
+        // A screen reader reads what the view draws: the close button, the text, Try Again.
+        std::vector<std::wstring> names;
+        for (const AccessibleItem& item : window.AccessibleItems()) {
+            names.push_back(item.name);
+        }
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"Close", GetLangText(TXT_DOWNLOAD_FAILED),
+                                                    L"Try Again"}));
+    });
+}
+
+// Once a key was used the focused control wears an indigo ring on the view that shows it:
+// "Custom" on the first page, "Try Again" on the retry page, the wide start button on the
+// finished page; a screen reader finds the same control focused.
+TEST_F(SetupPageTest, FocusRingMarksTheFocusedControlOnEveryView) {
+    constexpr std::uint32_t kRing = 0x004A47B5;
+    Run(1033, [&](HeadlessWindowHost& window) {
+        const auto focusedName = [&window] {
+            for (const AccessibleItem& item : window.AccessibleItems()) {
+                if (item.focused) {
+                    return item.name;
+                }
+            }
+            return std::wstring();
+        };
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(470, 370), kBottomBand) << "no ring before a key";
+        EXPECT_EQ(focusedName(), L"Click to Install");
+        EXPECT_TRUE(window.PressKey(HostKey::Tab));
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(470, 370), kRing) << "round Custom";
+        EXPECT_EQ(window.PixelAt(473, 370), kBottomBand) << "two pixels off it";
+        EXPECT_EQ(focusedName(), L"Custom");
+
+        page_->chkCustom->SetVisible(false);  // as an install start does
+        page_->UpdateCtrlStatus(kLayoutWorking);
+        page_->UpdateCtrlStatus(kLayoutRetry);
+        state_->Update([](SetupWindowState& state) { state.eInstall = RetryInstall; });
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(191 - 4, 374), kRing) << "round Try Again";
+        EXPECT_EQ(focusedName(), L"Try Again");
+
+        page_->UpdateCtrlStatus(kLayoutFinished);
+        state_->Update([](SetupWindowState& state) { state.eInstall = AfterInstall; });
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(91 - 4, 374), kRing) << "round the widened start button";
+        EXPECT_EQ(window.PixelAt(311, 354 - 4), kRing);
+        EXPECT_EQ(focusedName(), L"Start Norvik Zentaro Downloader");
     });
 }
 
@@ -226,11 +273,14 @@ TEST_F(SetupPageTest, RetryViewShowsTheFailureTextTryAgainAndCloseOnly) {
 // keeps its last picture until the next frame comes.
 TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
     Run(1033, [&](HeadlessWindowHost& window) {
+        page_->chkCustom->SetVisible(false);  // as an install start does
         page_->UpdateCtrlStatus(kLayoutWorking);
-        state_->eInstall = OnInstall;
-        state_->downloadDone = true;
-        state_->animMode = AnimProgress;
-        state_->installPermille = 575;
+        state_->Update([](SetupWindowState& state) {
+            state.eInstall = OnInstall;
+            state.downloadDone = true;
+            state.animMode = AnimProgress;
+            state.installPermille = 575;
+        });
         const std::uint32_t dark = PixelOf(40, 40, 90);
         FramePixels frame(622, 405, dark);
         std::atomic<bool> stop{false};
@@ -253,6 +303,12 @@ TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
         }
         EXPECT_EQ(differing, 0);
         EXPECT_NE(testing::InkBounds(*expected, dark).IsEmpty(), true);
+        const std::vector<AccessibleItem> items = window.AccessibleItems();
+        ASSERT_EQ(items.size(), 1u) << "the percentage alone: the page's controls are hidden";
+        EXPECT_EQ(items[0].role, AccessibleRole::ProgressBar);
+        EXPECT_EQ(items[0].name, L"57%");
+        EXPECT_EQ(items[0].value, 57);
+        EXPECT_TRUE(items[0].live);
 
         // No new frame: the window keeps its picture; the slot was freed for the next one.
         window.PaintOnWindow([](DrawContext& dc) { dc.FillSolid({0, 0, 5, 5}, 0); });
@@ -260,9 +316,10 @@ TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
         EXPECT_EQ(window.PixelAt(1, 1), 0u);
         frame.Fill(PixelOf(1, 2, 3));
         ASSERT_TRUE(animation_->Exchange().Put(frame, stop));
-        state_->animMode = AnimWaiting;
+        state_->Update([](SetupWindowState& state) { state.animMode = AnimWaiting; });
         painter_->Paint(0);
         EXPECT_EQ(window.PixelAt(311, 355), PixelOf(1, 2, 3)) << "no percentage while waiting";
+        EXPECT_TRUE(window.AccessibleItems().empty());
     });
 }
 

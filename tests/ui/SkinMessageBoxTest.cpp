@@ -48,6 +48,67 @@ TEST(SkinMessageBoxTest, TwoButtonBoxAnswersFirstOnlyForTheFirstButton) {
     }
 }
 
+// Tab moves between the two answers from the second, the one that changes nothing; Enter and
+// Space give the focused answer, Escape the second.
+TEST(SkinMessageBoxTest, KeysMoveBetweenTheAnswersAndGiveTheFocusedOne) {
+    struct Case {
+        std::vector<HostKey> keys;
+        int result;
+    };
+    const Case cases[] = {
+        {{HostKey::Enter}, 1630},
+        {{HostKey::Space}, 1630},
+        {{HostKey::Tab, HostKey::Enter}, 1629},
+        {{HostKey::Tab, HostKey::Space}, 1629},
+        {{HostKey::BackTab, HostKey::Enter}, 1629},
+        {{HostKey::Tab, HostKey::Tab, HostKey::Space}, 1630},
+        {{HostKey::Tab, HostKey::Escape}, 1630},
+    };
+    for (const Case& c : cases) {
+        HeadlessWindowSystem& system = InstallHeadlessWindows();
+        bool closed = false;
+        const int result = Ask(system, [&](HeadlessWindowHost& window) {
+            for (HostKey key : c.keys) {
+                EXPECT_TRUE(window.PressKey(key));
+            }
+            closed = window.Ended();
+        });
+        EXPECT_TRUE(closed) << c.keys.size();
+        EXPECT_EQ(result, c.result) << c.keys.size();
+    }
+}
+
+// A screen reader reads the question and finds its answers with the focus on the second; the
+// ring shows once a key was used; pressing an answer through its action gives it.
+TEST(SkinMessageBoxTest, ScreenReaderReadsTheQuestionAndPressesAnAnswer) {
+    constexpr std::uint32_t kRing = 0x004A47B5;
+    HeadlessWindowSystem& system = InstallHeadlessWindows();
+    const int result = Ask(system, [&](HeadlessWindowHost& window) {
+        const std::vector<AccessibleItem> items = window.AccessibleItems();
+        std::vector<std::wstring> names;
+        for (const AccessibleItem& item : items) {
+            names.push_back(item.name);
+        }
+        EXPECT_EQ(names, (std::vector<std::wstring>{
+                             L"Close", L"Norvik", L"Do you really want to quit?", L"Yes", L"No"}));
+        ASSERT_EQ(items.size(), 5u);
+        EXPECT_EQ(items[2].role, AccessibleRole::Label);
+        EXPECT_EQ(items[3].role, AccessibleRole::PushButton);
+        EXPECT_TRUE(items[3].focusable && !items[3].focused);
+        EXPECT_TRUE(items[4].focusable && items[4].focused);
+        EXPECT_FALSE(items[0].focusable) << "the close button is for the mouse";
+        EXPECT_NE(window.PixelAt(310 - 4, 180), kRing) << "no ring before a key";
+
+        window.PressKey(HostKey::Tab);
+        EXPECT_EQ(window.PixelAt(200 - 4, 180), kRing);
+        EXPECT_EQ(window.PixelAt(250, 167 - 4), kRing);
+        EXPECT_NE(window.PixelAt(310 - 4, 180), kRing);
+        EXPECT_TRUE(window.AccessibleItems()[3].focused);
+        EXPECT_TRUE(window.PressAccessible(1629));
+    });
+    EXPECT_EQ(result, 1629);
+}
+
 TEST(SkinMessageBoxTest, PressThatLeavesTheButtonBeforeReleaseDoesNotClose) {
     HeadlessWindowSystem& system = InstallHeadlessWindows();
     const int result = Ask(system, [](HeadlessWindowHost& window) {

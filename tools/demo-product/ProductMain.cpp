@@ -1,6 +1,8 @@
 // The demo product's main program. "/install" (the setup's first run) notes its arguments in
-// the program folder and exits 0; any other start, such as " --installmode" from the setup's
-// finished page, runs until it is stopped (or for ten minutes at most).
+// the program folder, in the empty "install-run.txt" the package carries (so the note is a file
+// of the install, which its uninstaller removes), and exits 0; any other start, such as
+// " --installmode" from the setup's finished page, runs until it is stopped (or for ten minutes
+// at most).
 #include <signal.h>
 #include <unistd.h>
 

@@ -1,18 +1,23 @@
 // The demo product's uninstaller ("uninstall.exe" in the program folder). It undoes what the
 // setup made for the install in its own folder, and nothing else: the desktop entries that point
 // into that folder (and the product's web link beside them), the uninstall key whose
-// "InstallLocation" is that folder, then the folder itself. " /SILENT" asks for no questions;
+// "InstallLocation" is that folder, then exactly the files and folders the install's list names
+// and the folders the install made, once empty. Without a sound list naming its own folder it
+// removes nothing. It prints what it removed and what it left. " /SILENT" asks for no questions;
 // this one asks none anyway.
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "package/InstallList.h"
+#include "package/InstallRemoval.h"
 #include "package/SetupFileHeader.h"
 #include "platform/TextCodec.h"
 #include "platform/keystore/KeyStoreKey.h"
@@ -155,9 +160,18 @@ void RemoveUninstallKey(const ProductFacts& facts, const std::string& programFol
 int main() {
     using namespace norvik;
     const std::string folder = OwnFolder();
+    if (folder.empty() || folder[0] != '/' || folder == "/") {
+        std::fprintf(stderr, "uninstall.exe: \"%s\" is no program folder; nothing removed\n",
+                     folder.c_str());
+        return 1;
+    }
+    InstallList list;
+    const ListState state = ReadInstallList(folder, list);
     SetupFileHeader header{};
-    if (!ReadProductHeader(folder, header)) {
-        std::fprintf(stderr, "uninstall.exe: %s is not an installed program folder\n",
+    if (state != ListState::Sound || !ReadProductHeader(folder, header)) {
+        std::fprintf(stderr, "uninstall.exe: %s in %s; nothing removed\n",
+                     state != ListState::Sound ? DescribeListState(state)
+                                               : "there is no product header copy",
                      folder.c_str());
         return 1;
     }
@@ -170,9 +184,19 @@ int main() {
     const ProductFacts facts = ProductFactsOf(header);
     RemoveDesktopEntries(folder, facts.isX64);
     RemoveUninstallKey(facts, folder);
-    if (!DeleteDirectoryTree(ToWide(folder)) || IsRealFolder(folder)) {
-        std::fprintf(stderr, "uninstall.exe: %s could not be removed whole\n", folder.c_str());
-        return 1;
+    const RemovalReport report = RemoveListedInstall(list);
+    for (const std::string& path : report.removed) {
+        std::printf("removed %s\n", path.c_str());
     }
-    return 0;
+    for (const std::string& path : report.keptFolders) {
+        std::printf("left %s: it holds files the install did not make\n", path.c_str());
+    }
+    for (const std::string& problem : report.failed) {
+        std::printf("left %s\n", problem.c_str());
+    }
+    if (IsRealFolder(folder) && std::find(list.madeFolders.begin(), list.madeFolders.end(),
+                                          folder) == list.madeFolders.end()) {
+        std::printf("left %s: it was there before the install\n", folder.c_str());
+    }
+    return report.failed.empty() ? 0 : 1;
 }
