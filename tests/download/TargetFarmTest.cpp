@@ -32,8 +32,8 @@ using testing::MirrorSettings;
 using testing::NotificationLog;
 using testing::ReadTextFile;
 
-constexpr std::size_t kMiB = 1048576;
-constexpr int kEndWaitSeconds = 90;
+constexpr std::size_t kTargetMiB = 1048576;
+constexpr int kTargetEndWaitSeconds = 90;
 
 // The bytes first ... last of a "bytes=first-last" range in a mirror's request line.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> RangeOf(const std::string& request) {
@@ -61,8 +61,8 @@ std::uint64_t ServedBytes(const MirrorFarm& farm, int mirror, std::size_t from =
 // The blocks of partial whose bytes are those of content.
 int MatchingBlocks(const std::string& partial, const std::string& content) {
     int matching = 0;
-    for (std::size_t offset = 0; offset < content.size(); offset += kMiB) {
-        matching += partial.compare(offset, kMiB, content, offset, kMiB) == 0 ? 1 : 0;
+    for (std::size_t offset = 0; offset < content.size(); offset += kTargetMiB) {
+        matching += partial.compare(offset, kTargetMiB, content, offset, kTargetMiB) == 0 ? 1 : 0;
     }
     return matching;
 }
@@ -95,7 +95,7 @@ class TargetFarmTest : public ::testing::Test {
     // Downloads into target and waits until the download has ended.
     void Download(const std::string& target) {
         ASSERT_NO_FATAL_FAILURE(Start(target));
-        ASSERT_TRUE(notifications_->WaitForEnd(kEndWaitSeconds));
+        ASSERT_TRUE(notifications_->WaitForEnd(kTargetEndWaitSeconds));
         state_ = downloader_->GetState();
         downloader_.reset();
     }
@@ -114,14 +114,14 @@ class TargetFarmTest : public ::testing::Test {
 
 // What a download cut short leaves: the file at its full size, some blocks whole, the rest holes.
 TEST_F(TargetFarmTest, KeepsThePartialFilesMatchingBlocksAndFetchesOnlyTheRest) {
-    ASSERT_NO_FATAL_FAILURE(StartFarm(6 * kMiB + 1000));
+    ASSERT_NO_FATAL_FAILURE(StartFarm(6 * kTargetMiB + 1000));
     const std::string target = folder_ / "download.exe";
     std::string partial = content_;
-    std::fill(partial.begin() + 2 * kMiB + 4000, partial.begin() + 3 * kMiB, '\0');
-    std::fill(partial.begin() + 4 * kMiB + 77, partial.end(), '\0');
+    std::fill(partial.begin() + 2 * kTargetMiB + 4000, partial.begin() + 3 * kTargetMiB, '\0');
+    std::fill(partial.begin() + 4 * kTargetMiB + 77, partial.end(), '\0');
     testing::WriteTextFile(target, partial);
-    const std::pair<std::uint64_t, std::uint64_t> missing[] = {{2 * kMiB, 3 * kMiB - 1},
-                                                               {4 * kMiB, 6 * kMiB + 999}};
+    const std::pair<std::uint64_t, std::uint64_t> missing[] = {
+        {2 * kTargetMiB, 3 * kTargetMiB - 1}, {4 * kTargetMiB, 6 * kTargetMiB + 999}};
     LogCapture log;
 
     ASSERT_NO_FATAL_FAILURE(Download(target));
@@ -130,7 +130,7 @@ TEST_F(TargetFarmTest, KeepsThePartialFilesMatchingBlocksAndFetchesOnlyTheRest) 
     EXPECT_EQ(log.Count("Download_Resume : 3 block(s) kept from the partial file, 4 to fetch.\n"),
               1);
     // The dispatcher's splits make ranges that overlap by a byte or two.
-    const std::uint64_t missingBytes = 3 * kMiB + 1000;
+    const std::uint64_t missingBytes = 3 * kTargetMiB + 1000;
     EXPECT_GE(ServedByTheMirrors(), missingBytes);
     EXPECT_LE(ServedByTheMirrors(), missingBytes + 16);
     for (int mirror : {0, 1}) {
@@ -153,12 +153,12 @@ TEST_F(TargetFarmTest, KeepsThePartialFilesMatchingBlocksAndFetchesOnlyTheRest) 
 // The person closes the setup mid-download (Stop): the next run takes up what the first left.
 TEST_F(TargetFarmTest, ADownloadStoppedHalfwayIsTakenUpByTheNextRun) {
     // Four ranges of 3 MiB: each has a whole block once it is half done.
-    ASSERT_NO_FATAL_FAILURE(StartFarm(12 * kMiB, MirrorSettings::Fault().RateLimit(2000000)));
+    ASSERT_NO_FATAL_FAILURE(StartFarm(12 * kTargetMiB, MirrorSettings::Fault().RateLimit(2000000)));
     const std::string target = folder_ / "download.exe";
     ASSERT_NO_FATAL_FAILURE(Start(target));
     ASSERT_TRUE(testing::WaitUntil(
-        [this] { return notifications_->LastProgress().first >= static_cast<int>(6 * kMiB); },
-        std::chrono::seconds(kEndWaitSeconds), std::chrono::milliseconds(10)));
+        [this] { return notifications_->LastProgress().first >= static_cast<int>(6 * kTargetMiB); },
+        std::chrono::seconds(kTargetEndWaitSeconds), std::chrono::milliseconds(10)));
     downloader_->Stop();
     downloader_.reset();
     // Every cut answer is logged once its connection is gone.
@@ -176,14 +176,14 @@ TEST_F(TargetFarmTest, ADownloadStoppedHalfwayIsTakenUpByTheNextRun) {
                         " to fetch.\n"),
               1);
     EXPECT_LE(ServedBytes(farm_, 0, before[0]) + ServedBytes(farm_, 1, before[1]),
-              (12 - kept) * kMiB + 16);
+              (12 - kept) * kTargetMiB + 16);
 }
 
 // Run as root for a desktop user, whose Downloads folder the user controls: only a partial file
 // of the setup's own counts. Whatever else has the target's name is never read: everything is
 // fetched, and nothing the name led to changes.
 TEST_F(TargetFarmTest, OnlyThePartialFileOfTheSetupsOwnCounts) {
-    ASSERT_NO_FATAL_FAILURE(StartFarm(3 * kMiB + 5));
+    ASSERT_NO_FATAL_FAILURE(StartFarm(3 * kTargetMiB + 5));
     struct Case {
         const char* name;
         std::function<bool(const std::string& target, const std::string& elsewhere)> plant;
@@ -210,7 +210,7 @@ TEST_F(TargetFarmTest, OnlyThePartialFileOfTheSetupsOwnCounts) {
         const std::string target = downloads + "/setup.exe";
         const std::string elsewhere = user.Home() + "/copy.exe";
         std::string copy = content_;
-        copy[3 * kMiB + 1] = 'x';  // all but the last block right
+        copy[3 * kTargetMiB + 1] = 'x';  // all but the last block right
         ASSERT_TRUE(user.AsUser([&] {
             testing::MakeFolders(downloads);
             testing::WriteTextFile(elsewhere, copy);
@@ -234,7 +234,7 @@ TEST_F(TargetFarmTest, OnlyThePartialFileOfTheSetupsOwnCounts) {
 // a link at the target's name: the link's file is untouched, and the target is a new file of the
 // setup's own, the very file the unpack will take.
 TEST_F(TargetFarmTest, TargetInTheUsersDownloadsIsANewFileOfTheSetupsOwn) {
-    ASSERT_NO_FATAL_FAILURE(StartFarm(3 * kMiB + 5));
+    ASSERT_NO_FATAL_FAILURE(StartFarm(3 * kTargetMiB + 5));
     testing::TemporaryFolder root;
     testing::TestDesktopUser user(root.Path());
     ASSERT_TRUE(user.Ready());
