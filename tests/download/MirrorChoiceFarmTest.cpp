@@ -273,8 +273,8 @@ TEST_F(MirrorChoiceFarmTest, FarMirrorsAreProbedAtTheSameTimeYetLogInMirrorOrder
         const std::string id = std::to_string(i);
         expected.push_back("Download_CheckPing: ID(" + id + "), Invalid(true), time(" +
                            std::to_string(roundTrips[i]) + ").\n");
-        expected.push_back("Download_GetDownloadFileLenth : result(" + std::to_string(kCheckedFileSize) +
-                           "), url_err(0).\n");
+        expected.push_back("Download_GetDownloadFileLenth : result(" +
+                           std::to_string(kCheckedFileSize) + "), url_err(0).\n");
         expected.push_back("Download : GetNetworkNotFull IP(" + farm_.Host(i) + "), Result(" +
                            testing::kHasCapacityFlag + ").\n");
         expected.push_back("Download_CheckDownload: ID(" + id +

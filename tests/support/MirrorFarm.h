@@ -87,7 +87,8 @@ class MirrorSettings {
 // A farm of download mirrors on loopback addresses, each on ports 80 and 443, run by
 // tools/mirror-farm/farm.py. Mirror i listens on <block>.(2 + i), where the block is
 // NORVIK_FARM_SUBNET ("127.0.0" when unset). A suite whose tests use it is declared with
-// norvik_add_test_suite(... FARM), which gives it a block of its own and runs its tests one at a time.
+// norvik_add_test_suite(... FARM), which gives it a block of its own and runs its tests one at a
+// time.
 //
 //   MirrorFarm farm(setupFilePath);
 //   farm.Add(MirrorSettings::Good());
