@@ -9,6 +9,7 @@
 #include "platform/machine/UserFolders.h"
 #include "system/CMyRegKey.h"
 #include "system/DesktopTools.h"
+#include "system/IconRefresher.h"
 
 namespace norvik {
 namespace {
@@ -34,22 +35,43 @@ void WriteIconSize(long size) {
     }
 }
 
-// The desktop's stand-in for the settings-changed broadcast: the menu caches that desktops read.
+void HoldIconSize() {
+    const long size = ReadIconSize();
+    WriteIconSize(size + 1);
+    std::this_thread::sleep_for(kIconSizeHold);
+    WriteIconSize(size);
+}
+
+// The desktop's stand-in for the settings-changed broadcast: the menu caches that desktops read,
+// each tool on a thread of its own.
 void RefreshMenuCaches() {
     const DesktopTools tools = GetDesktopTools();
-    RunDesktopTool(tools.updateDesktopDatabase, {UserApplicationsFolder()}, true);
-    RunDesktopTool(tools.updateDesktopDatabase, {AllUsersApplicationsFolder()}, false);
+    std::thread user(
+        [&] { RunDesktopTool(tools.updateDesktopDatabase, {UserApplicationsFolder()}, true); });
+    std::thread allUsers([&] {
+        RunDesktopTool(tools.updateDesktopDatabase, {AllUsersApplicationsFolder()}, false);
+    });
     RunDesktopTool(tools.xdgDesktopMenu, {"forceupdate"}, false);
+    user.join();
+    allUsers.join();
+}
+
+IconRefresher& Refresher() {
+    // What the refreshes use is made first, so that it outlives the refresher when the process
+    // ends and the refresher runs what is left.
+    GetDesktopTools();
+    static IconRefresher refresher(HoldIconSize, RefreshMenuCaches);
+    return refresher;
 }
 
 }  // namespace
 
 void RefreshIcons() {
-    const long size = ReadIconSize();
-    WriteIconSize(size + 1);
-    std::this_thread::sleep_for(kIconSizeHold);
-    WriteIconSize(size);
-    RefreshMenuCaches();
+    Refresher().Post();
+}
+
+void WaitForIconRefreshes() {
+    Refresher().WaitUntilIdle();
 }
 
 }  // namespace norvik

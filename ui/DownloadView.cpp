@@ -23,7 +23,7 @@ constexpr int kSpeedKey = -1001;
 DownloadView::DownloadView(const SetupGeometry& geometry, const SetupPictures& pictures)
     : geometry_(geometry),
       pictures_(pictures),
-      ringFrame_(geometry.designWidth, geometry.designHeight, 0x00FFFFFF) {
+      ringFrame_(geometry.designWidth, geometry.designHeight, 0x00FFFFFF, geometry.scale) {
     shownProgress_.key = kProgressKey;
     shownProgress_.role = AccessibleRole::ProgressBar;
     shownProgress_.live = true;

@@ -36,7 +36,8 @@ class DownloadView {
     DownloadView(const SetupGeometry& geometry, const SetupPictures& pictures);
 
     void SetLinks(DownloadViewLinks links) { links_ = std::move(links); }
-    // Paints the view of state into picture (design size) at the millisecond tick now, in font.
+    // Paints the view of state into picture (design size, the geometry's scale) at the
+    // millisecond tick now, in font.
     void Paint(PixelSurface& picture, const TextFont* font, std::uint32_t now,
                const SetupWindowState& state);
     // What the last paint showed, for assistive technology: a progress bar named by the status

@@ -38,17 +38,17 @@ void SetupPainter::Paint(std::uint32_t now) {
             PaintOptions();
             break;
         case OnInstall:
-            page_.lblCountdown->SetVisible(false);
+            page_.Ctrl().lblCountdown->SetVisible(false);
             if (state.downloadDone) {
                 PaintInstall(state);
-            } else if (page_.btnInstall->IsVisible()) {
+            } else if (page_.Ctrl().btnInstall->IsVisible()) {
                 PaintRetry();
             } else {
                 PaintDownload(now, state);
             }
             break;
         case RetryInstall:
-            if (page_.btnInstall->IsVisible()) {
+            if (page_.Ctrl().btnInstall->IsVisible()) {
                 PaintRetry();
             } else {
                 PaintDownload(now, state);
@@ -76,8 +76,8 @@ void SetupPainter::DrawFocusRing(PixelSurface& picture, int clientHeight) {
 
 PixelSurface& SetupPainter::DesignPicture() {
     if (!designPicture_) {
-        designPicture_ =
-            std::make_unique<PixelSurface>(geometry_.designWidth, geometry_.designHeight);
+        designPicture_ = std::make_unique<PixelSurface>(geometry_.designWidth,
+                                                        geometry_.designHeight, geometry_.scale);
     }
     return *designPicture_;
 }
@@ -94,7 +94,8 @@ void SetupPainter::PaintOptions() {
         return;
     }
     if (!optionsPicture_ || optionsPicture_->Height() != clientHeight) {
-        optionsPicture_ = std::make_unique<PixelSurface>(geometry_.designWidth, clientHeight);
+        optionsPicture_ =
+            std::make_unique<PixelSurface>(geometry_.designWidth, clientHeight, geometry_.scale);
     }
     page_.PaintOptionsView(*optionsPicture_, clientWidth, clientHeight);
     DrawFocusRing(*optionsPicture_, clientHeight);
@@ -106,7 +107,7 @@ void SetupPainter::PaintOptions() {
 
 void SetupPainter::PaintDownload(std::uint32_t now, const SetupWindowState& state) {
     PixelSurface& picture = DesignPicture();
-    downloadView_.Paint(picture, page_.MessageFont(), now, state);
+    downloadView_.Paint(picture, page_.Fonts().message.get(), now, state);
     CopyDesignArea(picture);
     downloadView_.Describe(viewItems_);
 }
@@ -137,7 +138,7 @@ void SetupPainter::PaintInstall(const SetupWindowState& state) {
                 PixelRect area{geometry_.centreX - 50, geometry_.designHeight - 80,
                                geometry_.centreX + 50, geometry_.designHeight - 20};
                 dc.DrawText(ToWide(percent), area, DT_SINGLELINE | DT_CENTER | DT_VCENTER,
-                            page_.PercentFont(), RGB(255, 255, 255));
+                            page_.Fonts().percent.get(), RGB(255, 255, 255));
             }
             page_.Controls().DrawAll(dc);
         }

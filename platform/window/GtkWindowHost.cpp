@@ -1,5 +1,6 @@
 #include "platform/window/GtkWindowHost.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/TextCodec.h"
@@ -50,6 +51,7 @@ GtkWindowHost::GtkWindowHost(const HostWindowRequest& request, IWindowHostEvents
       dpi_(ScreenDpi()) {
     MeasureScreen(screenWidth_, screenHeight_);
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    scale_ = std::clamp(gtk_widget_get_scale_factor(window_), 1, 2);
     gtk_window_set_decorated(GTK_WINDOW(window_), request.framed);
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     gtk_window_set_title(GTK_WINDOW(window_), ToNarrow(request.title).c_str());
@@ -330,7 +332,7 @@ void GtkWindowHost::ResizePicture(int width, int height) {
         picture_->pixels->Height() == height) {
         return;
     }
-    picture_->pixels = MakeWindowPicture(width, height, picture_->pixels.get());
+    picture_->pixels = MakeWindowPicture(width, height, picture_->pixels.get(), scale_);
     needsPaint_ = true;
 }
 

@@ -40,6 +40,7 @@ class GtkWindowHost final : public IWindowHost {
     int ScreenWidth() const override { return screenWidth_; }
     int ScreenHeight() const override { return screenHeight_; }
     int GetDpi() const override { return dpi_; }
+    int ScaleFactor() const override { return scale_; }
     void MoveWindow(int x, int y, int width, int height) override;
     void ClientToScreen(int& x, int& y) const override;
     void Show(ShowMode mode) override;
@@ -123,6 +124,7 @@ class GtkWindowHost final : public IWindowHost {
     int screenWidth_ = 0;
     int screenHeight_ = 0;
     int dpi_ = 96;
+    int scale_ = 1;  // GDK's window scale, at most 2: the skin is drawn at 1× and 2×
     bool needsPaint_ = true;
     bool drawing_ = false;
     std::atomic<bool> ended_{false};

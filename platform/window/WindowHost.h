@@ -69,6 +69,9 @@ class IWindowHost {
     virtual int ScreenHeight() const = 0;
     // Pixels per logical inch of the window's screen (96 at normal size).
     virtual int GetDpi() const = 0;
+    // Pixels of the window's picture per client pixel, each way: 2 on a doubled screen, else 1.
+    // Frames drawn at this scale are shown pixel for pixel.
+    virtual int ScaleFactor() const = 0;
 
     // Moves the window to (x, y) in screen pixels and gives it the client size.
     virtual void MoveWindow(int x, int y, int width, int height) = 0;

@@ -1,8 +1,9 @@
 // The demo setup in its real window under a private X server, used as a person would: the
 // countdown, clicks at the window's client coordinates, a folder typed into the entry, the close
 // question, the retry page and the finished page, the keyboard alone, and a screen reader on a
-// private accessibility bus, against the demo's mirror farm. Each page's screenshot is kept as
-// an artefact.
+// private accessibility bus, against the demo's mirror farm and its report service. The setup's
+// only name server is a recording one: no case may look up a name. Each page's screenshot is
+// kept as an artefact.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,8 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/MirrorFarm.h"
 #include "tests/support/PrivateDisplay.h"
+#include "tests/support/RecordingResolver.h"
+#include "tests/support/ReportService.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Waiting.h"
@@ -70,6 +73,21 @@ std::string UninstallValue(const std::string& name) {
     return std::string();
 }
 
+// The install status of each statistics report the farm's report service received, in order.
+std::vector<std::string> ReportedStatuses(const MirrorFarm& farm) {
+    std::vector<std::string> statuses;
+    for (const testing::CapturedRequest& request : farm.Reports()) {
+        if (request.head.rfind("POST /api/install/online.php ", 0) != 0) {
+            continue;
+        }
+        const nlohmann::json report = nlohmann::json::parse(
+            testing::FindPart(testing::MultipartParts(request), "json_data").content, nullptr,
+            false);
+        statuses.push_back(report.is_object() ? report.value("install_status", "") : "?");
+    }
+    return statuses;
+}
+
 // Processes whose program is the file at path, with their owners.
 std::vector<std::pair<pid_t, uid_t>> ProcessesOf(const std::string& path) {
     std::vector<std::pair<pid_t, uid_t>> found;
@@ -112,13 +130,20 @@ class PersonLikeInstallTest : public ::testing::Test {
     PersonLikeInstallTest()
         : display_(1280, 1024),
           user_(folder_.Path()),
-          farm_(NORVIK_DEMO_PACKAGE_DIR "/NorvikZentaroDownloader_x86.exe") {
-        // The demo setup's embedded manifest names the mirrors of this block.
+          farm_(NORVIK_DEMO_PACKAGE_DIR "/NorvikZentaroDownloader_x86.exe"),
+          resolver_(NORVIK_DEMO_FARM_SUBNET ".53") {
+        // The demo setup's embedded manifest names the mirrors of this block, and the demo
+        // setup's statistics host is the farm's report service.
         user_.Environment().Set("NORVIK_FARM_SUBNET", NORVIK_DEMO_FARM_SUBNET);
+        farm_.RecordReports(NORVIK_DEMO_STATISTICS_HOST);
         user_.Environment().Set("TMPDIR", folder_.Path());
         testing::MakeFolders(user_.Home() + "/Desktop");
         testing::WriteTextFile(user_.Documents() + "/QixDebugConfig.ini",
                                "[root]\nsetup_test_countdown=" + std::to_string(kCountdown) + "\n");
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(resolver_.Names(), std::vector<std::string>()) << "names looked up";
     }
 
     ~PersonLikeInstallTest() override {
@@ -145,7 +170,7 @@ class PersonLikeInstallTest : public ::testing::Test {
     }
 
     bool Start(const std::map<std::string, std::string>& extra = {}) {
-        if (display_.Name().empty()) {
+        if (display_.Name().empty() || !resolver_.Listening()) {
             return false;
         }
         std::map<std::string, std::string> environment{
@@ -156,8 +181,7 @@ class PersonLikeInstallTest : public ::testing::Test {
             environment["NO_AT_BRIDGE"] = "1";
         }
         environment.insert(extra.begin(), extra.end());
-        setup_ = std::make_unique<ChildProcess>(std::vector<std::string>{NORVIK_SETUP_DEMO},
-                                                environment);
+        setup_ = std::make_unique<ChildProcess>(resolver_.Around({NORVIK_SETUP_DEMO}), environment);
         std::string window;
         const bool shown = setup_->Started() &&
                            testing::WaitUntil(
@@ -273,6 +297,7 @@ class PersonLikeInstallTest : public ::testing::Test {
     testing::ScopedUserHome user_;
     MirrorFarm farm_;
     std::unique_ptr<testing::AccessibilityBus> bus_;
+    testing::RecordingResolver resolver_;
     std::unique_ptr<ChildProcess> setup_;
     std::string window_;
     WindowPlace place_;
@@ -354,10 +379,11 @@ TEST_F(PersonLikeInstallTest, CountdownInstallsAndTheUninstallCommandUndoesExact
         EXPECT_EQ(testing::DesktopFileProblems(entry), "") << entry;
     }
     CloseAndExpectTheEnd();
+    EXPECT_EQ(ReportedStatuses(farm_), (std::vector<std::string>{"start", "success"}));
 
     const std::string command = UninstallValue("UninstallString");
     ASSERT_FALSE(command.empty());
-    ChildProcess uninstall({"/bin/sh", "-c", command}, {});
+    ChildProcess uninstall(resolver_.Around({"/bin/sh", "-c", command}), {});
     EXPECT_EQ(uninstall.Wait(30s), std::optional<int>(0));
     EXPECT_FALSE(testing::PathExists(program));
     EXPECT_FALSE(testing::PathExists(UninstallKeyFolder()));
@@ -466,6 +492,7 @@ TEST_F(PersonLikeInstallTest, CloseDuringTheDownloadAsksNoKeepsGoingYesEnds) {
     EXPECT_EQ(log.find("Download Finish Result"), std::string::npos);
     EXPECT_FALSE(testing::PathExists(ProgramFolder() + "/" + kMainProgram));
     EXPECT_TRUE(UninstallValue("UninstallString").empty());
+    EXPECT_EQ(ReportedStatuses(farm_), (std::vector<std::string>{"start", "donwload_cancel"}));
 }
 
 // Run by root for a person behind sudo: the finished page's button starts the product as that

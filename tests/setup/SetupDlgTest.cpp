@@ -202,15 +202,16 @@ TEST_F(SetupWindowTest, OpensCentredOnTheFirstPageWithTheProposedFolder) {
         EXPECT_EQ(window.PixelAt(190, 374), kBottomBand);
         EXPECT_EQ(window.FindTextEntry()->GetText(),
                   ToWide(user_.SystemRootFolder() + "/opt/Norvik/Norvik Zentaro Downloader"));
-        EXPECT_TRUE(WaitFor(
-            [&] { return Page().lblVersion->GetText() == L"1.1.0.7 official (13/07/2021)"; }));
+        EXPECT_TRUE(WaitFor([&] {
+            return Page().Ctrl().lblVersion->GetText() == L"1.1.0.7 official (13/07/2021)";
+        }));
         window.RequestClose();
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(
         log_.Has("Read Setup Cfg Flag : -1, root(Norvik Zentaro Downloader), "
                  "key(cfg_flag).\n"));
-    EXPECT_TRUE(Page().chkDesktop->IsChecked());
+    EXPECT_TRUE(Page().Ctrl().chkDesktop->IsChecked());
     // The start report goes out on a thread of its own, so a quick close may overtake it.
     const std::vector<testing::CapturedRequest> reports = service.WaitForRequests(2, 10s);
     ASSERT_EQ(reports.size(), 2u) << "the start report and the final one";
@@ -234,8 +235,9 @@ TEST_F(SetupWindowTest, StartReportCarriesTheVersionEvenWhenItIsReadSlowly) {
         return true;
     };
     Run([&](HeadlessWindowHost& window) {
-        EXPECT_TRUE(WaitFor(
-            [&] { return Page().lblVersion->GetText() == L"1.1.0.7 official (13/07/2021)"; }));
+        EXPECT_TRUE(WaitFor([&] {
+            return Page().Ctrl().lblVersion->GetText() == L"1.1.0.7 official (13/07/2021)";
+        }));
         window.RequestClose();
     });
     const std::vector<testing::CapturedRequest> reports = service.WaitForRequests(2, 10s);
@@ -256,16 +258,16 @@ TEST_F(SetupWindowTest, CountdownInstallsByItselfOnThe31stTick) {
     PlayInstall(nullptr);
     Run([&](HeadlessWindowHost& window) {
         window.FireTimer(1);
-        EXPECT_EQ(Page().lblCountdown->GetText(),
+        EXPECT_EQ(Page().Ctrl().lblCountdown->GetText(),
                   L"Installation will start automatically in 30  seconds.");
         for (int tick = 2; tick <= 30; ++tick) {
             window.FireTimer(1);
         }
-        EXPECT_EQ(Page().lblCountdown->GetText(),
+        EXPECT_EQ(Page().Ctrl().lblCountdown->GetText(),
                   L"Installation will start automatically in 1  seconds.");
         EXPECT_EQ(State().eInstall, BeforeInstall);
         window.FireTimer(1);
-        EXPECT_EQ(Page().lblCountdown->GetText(),
+        EXPECT_EQ(Page().Ctrl().lblCountdown->GetText(),
                   L"Installation will start automatically in 0  seconds.");
         EXPECT_EQ(window.TimerPeriod(1), 0u) << "the countdown is over";
         EXPECT_EQ(State().eInstall, OnInstall);
@@ -313,14 +315,14 @@ TEST_F(SetupWindowTest, CustomOpensTheOptionsAreaAndStopsTheCountdownForGood) {
     Run([&](HeadlessWindowHost& window) {
         window.FireTimer(1);
         window.Click(540, 372);
-        EXPECT_TRUE(Page().chkCustom->IsChecked());
+        EXPECT_TRUE(Page().Ctrl().chkCustom->IsChecked());
         EXPECT_EQ(window.TimerPeriod(1), 0u);
         EXPECT_EQ(window.ClientHeight(), 580);
         EXPECT_EQ(window.GetWindowRect().top, (1080 - 405) / 2) << "the window only grows";
         HeadlessTextEntry* entry = window.FindTextEntry();
         EXPECT_TRUE(entry->IsVisible());
         EXPECT_TRUE(entry->IsEnabled());
-        EXPECT_FALSE(Page().lblCountdown->IsVisible());
+        EXPECT_FALSE(Page().Ctrl().lblCountdown->IsVisible());
         EXPECT_TRUE(WaitForPixel(window, 300, 560, kOptionsBack));
         entry->SetText(L"/srv/typed folder");
 
@@ -339,12 +341,12 @@ TEST_F(SetupWindowTest, LicenceBoxEnablesTheMainButtonButNotTheCountdown) {
     Run([&](HeadlessWindowHost& window) {
         window.Click(540, 372);
         window.Click(50, 433);
-        EXPECT_FALSE(Page().chkAccept->IsChecked());
-        EXPECT_FALSE(Page().btnInstall->IsEnabled());
+        EXPECT_FALSE(Page().Ctrl().chkAccept->IsChecked());
+        EXPECT_FALSE(Page().Ctrl().btnInstall->IsEnabled());
         window.Click(311, 374);
         EXPECT_EQ(State().eInstall, BeforeInstall) << "a disabled button takes no click";
         window.Click(50, 433);
-        EXPECT_TRUE(Page().btnInstall->IsEnabled());
+        EXPECT_TRUE(Page().Ctrl().btnInstall->IsEnabled());
         window.RequestClose();
     });
 
@@ -352,7 +354,7 @@ TEST_F(SetupWindowTest, LicenceBoxEnablesTheMainButtonButNotTheCountdown) {
     const std::unique_ptr<SetupDlg> second = MakeWindow();
     Run(*second, [&](HeadlessWindowHost& window) {
         second->SendMessage(WM_COMMAND, kCmdAccept, 0);
-        EXPECT_FALSE(second->Screen().Page().btnInstall->IsEnabled());
+        EXPECT_FALSE(second->Screen().Page().Ctrl().btnInstall->IsEnabled());
         for (int tick = 0; tick < 31; ++tick) {
             window.FireTimer(1);
         }
@@ -378,25 +380,27 @@ TEST_F(SetupWindowTest, RefusalsShowTheirBoxAndKeepTheFirstPage) {
         {"system too old", [&](SetupDlg&) { supported_ = false; }, L"Quillix", TXT_NO_VISTA, false},
         {"folder cannot be made",
          [&](SetupDlg& window) {
-             window.Screen().Page().editFolder->SetText(ToWide(fileInTheWay + "/program"));
+             window.Screen().Page().Ctrl().editFolder->SetText(ToWide(fileInTheWay + "/program"));
          },
          L"Norvik Zentaro Downloader", TXT_PATH_INVALID, false},
         {"folder not a whole path",
-         [&](SetupDlg& window) { window.Screen().Page().editFolder->SetText(L"Programs/Norvik"); },
+         [&](SetupDlg& window) {
+             window.Screen().Page().Ctrl().editFolder->SetText(L"Programs/Norvik");
+         },
          L"Norvik Zentaro Downloader", TXT_PATH_INVALID, false},
         {"exactly 256 MB free", [&](SetupDlg&) { freeMb_ = 256; }, L"Quillix", TXT_NO_SPACE, false},
         {"the root folder",
-         [&](SetupDlg& window) { window.Screen().Page().editFolder->SetText(L"/"); },
+         [&](SetupDlg& window) { window.Screen().Page().Ctrl().editFolder->SetText(L"/"); },
          L"Norvik Zentaro Downloader", TXT_PATH_INVALID, false},
         {"a home folder",
          [&](SetupDlg& window) {
-             window.Screen().Page().editFolder->SetText(ToWide(user_.Home()));
+             window.Screen().Page().Ctrl().editFolder->SetText(ToWide(user_.Home()));
          },
          L"Norvik Zentaro Downloader", TXT_PATH_INVALID, false},
         {"a folder holding a home, named through a link",
          [&](SetupDlg& window) {
              symlink(folder_.Path().c_str(), (folder_ / "link").c_str());
-             window.Screen().Page().editFolder->SetText(ToWide(folder_ / "link/"));
+             window.Screen().Page().Ctrl().editFolder->SetText(ToWide(folder_ / "link/"));
          },
          L"Norvik Zentaro Downloader", TXT_PATH_INVALID, false},
     };
@@ -504,7 +508,7 @@ TEST_F(SetupWindowTest, TabWalksThePageInItsOrderAndSpacePressesTheFocusedContro
         for (const Step& step : steps) {
             EXPECT_TRUE(window.PressKey(step.key)) << step.focused;
             if (step.focused == 0) {
-                EXPECT_EQ(window.FocusedChild(), page.editFolder);
+                EXPECT_EQ(window.FocusedChild(), page.Ctrl().editFolder);
             } else {
                 EXPECT_EQ(window.FocusedChild(), nullptr) << step.focused;
                 EXPECT_TRUE(WaitFor([&] { return FocusedItem(window) == step.focused; }))
@@ -514,10 +518,10 @@ TEST_F(SetupWindowTest, TabWalksThePageInItsOrderAndSpacePressesTheFocusedContro
                 EXPECT_TRUE(WaitForPixel(window, 470, 370, kRing)) << "the ring round Custom";
             }
         }
-        EXPECT_TRUE(page.chkCustom->IsChecked());
+        EXPECT_TRUE(page.Ctrl().chkCustom->IsChecked());
         EXPECT_EQ(window.ClientHeight(), 580);
-        EXPECT_FALSE(page.chkDesktop->IsChecked());
-        EXPECT_FALSE(page.btnInstall->IsEnabled());
+        EXPECT_FALSE(page.Ctrl().chkDesktop->IsChecked());
+        EXPECT_FALSE(page.Ctrl().btnInstall->IsEnabled());
         EXPECT_TRUE(WaitForPixel(window, 44 + 75 - 4, 430, kRing)) << "the ring round the link";
         window.RequestClose();
     });
@@ -559,7 +563,7 @@ TEST_F(SetupWindowTest, ScreenReaderSeesThePageInTheChosenLanguageAndPressesItsC
             EXPECT_FALSE(custom.checked);
             EXPECT_EQ(item(kCmdClose).name, L"Close");
             EXPECT_EQ(item(kCmdMinimize).name, L"Minimize");
-            const std::wstring countdown = window->Screen().Page().lblCountdown->GetText();
+            const std::wstring countdown = window->Screen().Page().Ctrl().lblCountdown->GetText();
             EXPECT_TRUE(WaitFor([&] {
                 const std::vector<AccessibleItem> items = host.AccessibleItems();
                 return std::any_of(items.begin(), items.end(), [&](const AccessibleItem& label) {
@@ -721,7 +725,7 @@ TEST_F(SetupWindowTest, FailedDownloadShowsTheRetryPage) {
         ASSERT_TRUE(WaitFor([&] { return State().eInstall == RetryInstall; }));
         const BitmapHandle retry = LoadSkinBitmap(182);
         EXPECT_TRUE(WaitForPixel(window, 156 + 300, 22 + 20, retry->Pixel(300, 20)));
-        EXPECT_EQ(Page().btnInstall->GetText(), L"Try Again");
+        EXPECT_EQ(Page().Ctrl().btnInstall->GetText(), L"Try Again");
         EXPECT_TRUE(WaitForPixel(window, 191, 374, kAmber));
         EXPECT_EQ(window.PixelAt(608, 10), LoadSkinBitmap(140)->Pixel(8, 10));
         window.RequestClose();
@@ -734,15 +738,16 @@ TEST_F(SetupWindowTest, TryAgainRunsTheChecksAndANewAttempt) {
     PlayInstall(FailFirstDownload(installRuns_));
     Run([&](HeadlessWindowHost& window) {
         window.Click(311, 374);
-        ASSERT_TRUE(WaitFor(
-            [&] { return State().eInstall == RetryInstall && Page().btnInstall->IsVisible(); }));
+        ASSERT_TRUE(WaitFor([&] {
+            return State().eInstall == RetryInstall && Page().Ctrl().btnInstall->IsVisible();
+        }));
         freeMb_ = 10;
         window.Click(311, 374);
         EXPECT_EQ(State().eInstall, RetryInstall) << "the checks run again";
         freeMb_ = 100000;
         window.Click(311, 374);
         EXPECT_EQ(State().eInstall, OnInstall);
-        EXPECT_FALSE(Page().btnInstall->IsVisible());
+        EXPECT_FALSE(Page().Ctrl().btnInstall->IsVisible());
         EXPECT_TRUE(WaitFor([&] { return installRuns_ == 2; }));
         window.RequestClose();
     });
@@ -791,7 +796,7 @@ TEST_F(SetupWindowTest, InstallShowsTheRevealThenTheFinishedPageWhoseButtonLaunc
         ASSERT_TRUE(WaitFor([&] { return State().workPhase == PhaseDone; }));
         EXPECT_TRUE(WaitForPixel(window, 5, 100, pictures.background.Pixels()[100 * 622 + 5]));
         EXPECT_EQ(window.PixelAt(5, 340), kBottomBand);
-        EXPECT_EQ(Page().btnInstall->GetRect().left, 191 - 400);
+        EXPECT_EQ(Page().Ctrl().btnInstall->GetRect().left, 191 - 400);
         window.Click(311, 374);
         EXPECT_TRUE(window.Ended()) << "the launch closes the window without a question";
     });
@@ -818,7 +823,7 @@ TEST_F(SetupWindowTest, FailedUnpackEndsOnTheFinishedPageWithoutItsMainButton) {
     Run([&](HeadlessWindowHost& window) {
         window.Click(311, 374);
         ASSERT_TRUE(WaitFor([&] { return State().workPhase == PhaseDone; }));
-        EXPECT_TRUE(WaitFor([&] { return !Page().btnInstall->IsVisible(); }));
+        EXPECT_TRUE(WaitFor([&] { return !Page().Ctrl().btnInstall->IsVisible(); }));
         EXPECT_TRUE(WaitForPixel(window, 608, 10, LoadSkinBitmap(148)->Pixel(8, 10)));
         window.Click(608, 10);
         EXPECT_TRUE(window.Ended());
@@ -856,6 +861,9 @@ TEST_F(SetupWindowTest, BrowsePicksTheProgramFolder) {
             << "cancelled: unchanged";
         ASSERT_EQ(asked.size(), 3u);
         EXPECT_EQ(asked[0].first, L"Select a folder from the list below, and then click OK.");
+        EXPECT_EQ(system_->LastFolderChooser().owner, &window) << "modal for the setup window";
+        EXPECT_EQ(system_->LastFolderChooser().acceptLabel, L"OK");
+        EXPECT_EQ(system_->LastFolderChooser().cancelLabel, L"Cancel");
         EXPECT_EQ(asked[0].second, proposed);
         EXPECT_EQ(asked[1].second, ToWide(folder_ / "Tools/Norvik Zentaro Downloader"));
         window.RequestClose();
@@ -1046,8 +1054,8 @@ TEST_F(SetupWindowTest, EarlierInstallPresetsTheFolderAndTheBoxes) {
     key.Close();
     Run([&](HeadlessWindowHost& window) {
         EXPECT_EQ(window.FindTextEntry()->GetText(), L"/srv/earlier/Norvik Zentaro Downloader");
-        EXPECT_FALSE(Page().chkDesktop->IsChecked());
-        EXPECT_TRUE(Page().chkJoin->IsChecked());
+        EXPECT_FALSE(Page().Ctrl().chkDesktop->IsChecked());
+        EXPECT_TRUE(Page().Ctrl().chkJoin->IsChecked());
         window.RequestClose();
     });
     EXPECT_TRUE(

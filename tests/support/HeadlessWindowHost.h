@@ -46,7 +46,8 @@ class HeadlessWindowHost final : public IWindowHost {
     // The timer's period, 0 when it is not set.
     unsigned TimerPeriod(int id) const;
 
-    // What the window shows: 0x00RRGGBB at a client point (0 outside), or a copy of it all.
+    // What the window shows: 0x00RRGGBB at a client point (its top-left pixel on a doubled
+    // window; 0 outside), or a copy of it all.
     std::uint32_t PixelAt(int x, int y) const;
     std::unique_ptr<PixelSurface> CopyPicture() const;
 
@@ -77,6 +78,7 @@ class HeadlessWindowHost final : public IWindowHost {
     int ScreenWidth() const override;
     int ScreenHeight() const override;
     int GetDpi() const override;
+    int ScaleFactor() const override { return scale_; }
     void MoveWindow(int x, int y, int width, int height) override;
     void ClientToScreen(int& x, int& y) const override;
     void Show(ShowMode mode) override;
@@ -115,6 +117,7 @@ class HeadlessWindowHost final : public IWindowHost {
     IWindowHostEvents& events_;
     IWindowHost* parent_;
     std::wstring title_;
+    const int scale_;
     mutable std::mutex lock_;  // guards the picture, the rectangle and the accessible items
     std::unique_ptr<PixelSurface> picture_;
     PixelRect rect_;
