@@ -27,11 +27,14 @@
 namespace norvik {
 namespace {
 
+using testing::CutDigests;
+using testing::kWrongDigest;
 using testing::LogCapture;
 using testing::MirrorFarm;
 using testing::MirrorSettings;
 using testing::NotificationLog;
 using testing::ReadTextFile;
+using testing::SetDigest;
 
 constexpr std::uint32_t kMiB = 1048576;
 constexpr int kEndWaitSeconds = 90;
@@ -47,20 +50,6 @@ int ThreadCount() {
     return threads;
 }
 
-// The manifest's digest entry `index` (0: the whole file, k + 1: block k) replaced by `digest`.
-void SetDigest(std::string& manifest, int index, const std::string& digest) {
-    const std::string key = "<item_" + std::to_string(index) + " value=\"";
-    const std::size_t hash = manifest.find("<hash");
-    const std::size_t at = manifest.find(key, hash) + key.size();
-    manifest.replace(at, 32, digest);
-}
-// The manifest's digest list cut to its first `size` entries.
-void CutDigests(std::string& manifest, int size) {
-    const std::size_t hash = manifest.find("<hash");
-    const std::size_t count = manifest.find("size=\"", hash) + 6;
-    manifest.replace(count, manifest.find('"', count) - count, std::to_string(size));
-}
-
 // The process's anonymous memory (RssAnon) in kB.
 long AnonymousKilobytes() {
     std::ifstream status("/proc/self/status");
@@ -71,8 +60,6 @@ long AnonymousKilobytes() {
     }
     return -1;
 }
-
-constexpr char kWrongDigest[] = "00000000000000000000000000000000";
 
 // How often each mirror was asked for exactly the bytes first ... last, as repairs are.
 std::map<std::string, int> RepairsOf(const DownloadItemTable& items, std::uint32_t first,

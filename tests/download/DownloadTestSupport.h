@@ -44,6 +44,22 @@ inline std::vector<std::string> BlockDigests(const std::string& file) {
     return digests;
 }
 
+inline constexpr char kWrongDigest[] = "00000000000000000000000000000000";
+
+// The manifest's digest entry `index` (0: the whole file, k + 1: block k) replaced by `digest`.
+inline void SetDigest(std::string& manifest, int index, const std::string& digest) {
+    const std::string key = "<item_" + std::to_string(index) + " value=\"";
+    const std::size_t hash = manifest.find("<hash");
+    const std::size_t at = manifest.find(key, hash) + key.size();
+    manifest.replace(at, 32, digest);
+}
+// The manifest's digest list cut to its first `size` entries.
+inline void CutDigests(std::string& manifest, int size) {
+    const std::size_t hash = manifest.find("<hash");
+    const std::size_t count = manifest.find("size=\"", hash) + 6;
+    manifest.replace(count, manifest.find('"', count) - count, std::to_string(size));
+}
+
 // Records a downloader's notifications: every one but progress, which is only counted.
 class NotificationLog {
   public:

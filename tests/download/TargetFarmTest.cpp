@@ -26,11 +26,14 @@
 namespace norvik {
 namespace {
 
+using testing::CutDigests;
+using testing::kWrongDigest;
 using testing::LogCapture;
 using testing::MirrorFarm;
 using testing::MirrorSettings;
 using testing::NotificationLog;
 using testing::ReadTextFile;
+using testing::SetDigest;
 
 constexpr std::size_t kTargetMiB = 1048576;
 constexpr int kTargetEndWaitSeconds = 90;
@@ -148,6 +151,69 @@ TEST_F(TargetFarmTest, KeepsThePartialFilesMatchingBlocksAndFetchesOnlyTheRest) 
     // Progress counts the kept bytes from the start.
     EXPECT_EQ(notifications_->LastProgress(),
               std::make_pair(static_cast<int>(content_.size()), static_cast<int>(content_.size())));
+}
+
+// Only bytes a block digest vouches for are kept: a damaged block is fetched again, bytes past the
+// setup file's end are dropped, and blocks no digest covers are fetched and judged by the
+// whole-file digest as in any download.
+TEST_F(TargetFarmTest, PartialFileBlocksAreKeptOnlyByTheirDigests) {
+    ASSERT_NO_FATAL_FAILURE(StartFarm(6 * kTargetMiB + 1000));
+    const std::string fullManifest = manifest_;
+    const auto damageBlock1 = [](std::string& partial) { partial[kTargetMiB + 123] ^= 0x5a; };
+    struct Case {
+        const char* name;
+        std::function<void(std::string& partial)> damage;
+        int digests;  // manifest entries kept (the whole-file digest and digests - 1 blocks), 0:
+                      // all
+        bool wholeWrong;
+        int kept;
+        std::uint64_t missingBytes;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"one byte of block 4 damaged", [](std::string& partial) { partial[4 * kTargetMiB] ^= 1; },
+         0, false, 6, kTargetMiB, true},
+        {"junk after the end, every block right",
+         [](std::string& partial) { partial.append(3 * kTargetMiB, 'j'); }, 0, false, 7, 0, true},
+        {"block 1 damaged, blocks 4 to 6 listed by no digest", damageBlock1, 5, false, 3,
+         3 * kTargetMiB + 1000, true},
+        {"the same with the whole-file digest wrong", damageBlock1, 5, true, 3,
+         3 * kTargetMiB + 1000, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        manifest_ = fullManifest;
+        if (test.digests > 0) {
+            CutDigests(manifest_, test.digests);
+        }
+        if (test.wholeWrong) {
+            SetDigest(manifest_, 0, kWrongDigest);
+        }
+        const std::string target = folder_ / (std::string(test.name) + ".exe");
+        std::string partial = content_;
+        test.damage(partial);
+        testing::WriteTextFile(target, partial);
+        const std::uint64_t servedBefore = ServedByTheMirrors();
+        LogCapture log;
+
+        ASSERT_NO_FATAL_FAILURE(Download(target));
+        EXPECT_EQ(log.Count("Download_Resume : " + std::to_string(test.kept) +
+                            " block(s) kept from the partial file, " +
+                            std::to_string(7 - test.kept) + " to fetch.\n"),
+                  1);
+        const std::uint64_t served = ServedByTheMirrors() - servedBefore;
+        EXPECT_GE(served, test.missingBytes);
+        EXPECT_LE(served, test.missingBytes + 16);
+        if (test.finished) {
+            EXPECT_EQ(state_, DownloadFinished);
+            EXPECT_TRUE(ReadTextFile(target) == content_) << "the downloaded file differs";
+            continue;
+        }
+        EXPECT_EQ(state_, DownloadFailed);
+        EXPECT_GE(log.Count("Download_CheckHash : the whole-file digest differs and no block "
+                            "digest covers the rest.\n"),
+                  1);
+    }
 }
 
 // The person closes the setup mid-download (Stop): the next run takes up what the first left.
