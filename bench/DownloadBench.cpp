@@ -2,10 +2,16 @@
 // poll until it has ended) and reports how long it took; bench/download.sh runs it beside aria2c.
 //   norvik_download_bench manifest SETUP_FILE MANIFEST_PATH URL...
 //       writes the download manifest of SETUP_FILE listing the URLs
-//   norvik_download_bench download MANIFEST_PATH TARGET_PATH
-//       prints "seconds=<wall> check_ms=<mirror check> state=<state> peak_mb=<VmHWM>"
+//   norvik_download_bench download MANIFEST_PATH TARGET_PATH [KILL_AFTER_BYTES]
+//       prints "seconds=<wall> check_ms=<mirror check> state=<state> peak_mb=<VmHWM>
+//       anon_peak_mb=<highest RssAnon seen>"; the anonymous memory is sampled every 5 ms, since
+//       the kernel keeps no peak of it (VmHWM counts the target's mapped pages too). With
+//       KILL_AFTER_BYTES, the process kills itself (SIGKILL) as soon as the download's progress
+//       reaches that many bytes, as a setup that is killed mid-download.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -26,10 +32,14 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> ended{false};
 std::atomic<long long> checkEndNs{0};
+long long killAfterBytes = -1;
 
-int OnNotification(int kind, int, int) {
+int OnNotification(int kind, int downloaded, int) {
     if (kind == norvik::NotifyFailed || kind == norvik::NotifyFinished) {
         ended = true;
+    }
+    if (kind == norvik::NotifyProgress && killAfterBytes >= 0 && downloaded >= killAfterBytes) {
+        raise(SIGKILL);
     }
     return 1;
 }
@@ -42,16 +52,39 @@ int OnLogMessage(const char* message) {
     return 0;
 }
 
-double PeakMegabytes() {
+// A field of /proc/self/status in MB ("VmHWM:", "RssAnon:"); -1 when it is missing.
+double StatusMegabytes(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0) {
+            return std::stod(line.substr(field.size())) / 1024.0;
         }
     }
     return -1;
 }
+
+// The highest anonymous memory seen while it runs.
+class AnonymousPeak {
+  public:
+    AnonymousPeak()
+        : sampler_([this] {
+              while (!stop_) {
+                  peak_ = std::max(peak_.load(), StatusMegabytes("RssAnon:"));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~AnonymousPeak() {
+        stop_ = true;
+        sampler_.join();
+    }
+    double Megabytes() const { return peak_; }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<double> peak_{0};
+    std::thread sampler_;
+};
 
 int WriteManifest(int argc, char** argv) {
     std::vector<std::string> urls(argv + 4, argv + argc);
@@ -68,6 +101,7 @@ int Download(const std::string& manifestPath, const std::string& target) {
                                std::istreambuf_iterator<char>());
     norvik::GetLog().SetLogCallback(&OnLogMessage);
 
+    AnonymousPeak anonymous;
     const Clock::time_point start = Clock::now();
     std::unique_ptr<norvik::IDownloader> downloader;
     if (!norvik::CreateDownloader(downloader)) {
@@ -85,8 +119,8 @@ int Download(const std::string& manifestPath, const std::string& target) {
     const int state = downloader->GetState();
     downloader->Stop();
     downloader.reset();
-    std::printf("seconds=%.3f check_ms=%.0f state=%d peak_mb=%.1f\n", seconds, checkMs, state,
-                PeakMegabytes());
+    std::printf("seconds=%.3f check_ms=%.0f state=%d peak_mb=%.1f anon_peak_mb=%.1f\n", seconds,
+                checkMs, state, StatusMegabytes("VmHWM:"), anonymous.Megabytes());
     return state == norvik::DownloadFinished ? 0 : 2;
 }
 
@@ -96,12 +130,15 @@ int main(int argc, char** argv) {
     if (argc >= 5 && std::strcmp(argv[1], "manifest") == 0) {
         return WriteManifest(argc, argv);
     }
-    if (argc == 4 && std::strcmp(argv[1], "download") == 0) {
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "download") == 0) {
+        if (argc == 5) {
+            killAfterBytes = std::stoll(argv[4]);
+        }
         return Download(argv[2], argv[3]);
     }
     std::fprintf(stderr,
                  "usage: %s manifest SETUP_FILE MANIFEST_PATH URL...\n"
-                 "       %s download MANIFEST_PATH TARGET_PATH\n",
+                 "       %s download MANIFEST_PATH TARGET_PATH [KILL_AFTER_BYTES]\n",
                  argv[0], argv[0]);
     return 2;
 }

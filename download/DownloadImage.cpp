@@ -1,19 +1,27 @@
 #include "download/DownloadImage.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
+#include <cerrno>
 
 namespace norvik {
 
-bool DownloadImage::Allocate(std::uint32_t size) {
+bool DownloadImage::Map(int fd, std::uint32_t size) {
     Release();
-    // calloc leaves untouched pages to the kernel's zero pages: no up-front pass over the image.
-    auto* memory = static_cast<std::uint8_t*>(std::calloc(std::max<std::uint32_t>(size, 1), 1));
-    if (memory == nullptr) {
+    // An empty file still gets a mapping, never touched, so that the image exists.
+    const std::size_t length = std::max<std::size_t>(size, 1);
+    file_.Reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    void* memory =
+        file_.IsOpen() ? mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0) : MAP_FAILED;
+    if (memory == MAP_FAILED) {
+        file_.Reset();
         return false;
     }
-    bytes_.reset(memory, [](std::uint8_t* image) { std::free(image); });
+    bytes_.reset(static_cast<std::uint8_t*>(memory),
+                 [length](std::uint8_t* image) { munmap(image, length); });
     size_ = size;
     blocks_.assign((static_cast<std::size_t>(size) + kManifestBlockSize - 1) / kManifestBlockSize,
                    Block{});
@@ -22,6 +30,7 @@ bool DownloadImage::Allocate(std::uint32_t size) {
 
 void DownloadImage::Release() {
     bytes_.reset();
+    file_.Reset();
     size_ = 0;
     blocks_.clear();
 }
@@ -55,7 +64,19 @@ void DownloadImage::Write(std::uint32_t position, const void* data, std::uint32_
         return;
     }
     length = std::min(length, size_ - position);
-    std::memcpy(bytes_.get() + position, data, length);
+    // Written through the file, which the mapping shows: a write fault per page of the mapping
+    // costs several times as much where the file's space is reserved but not yet written.
+    for (std::uint32_t written = 0; written < length;) {
+        const ssize_t result = pwrite(file_.Get(), static_cast<const std::uint8_t*>(data) + written,
+                                      length - written, static_cast<off_t>(position) + written);
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result <= 0) {
+            break;  // the bytes that did not land fail their block's digest and come again
+        }
+        written += static_cast<std::uint32_t>(result);
+    }
     const auto [first, past] = BlocksTouched(position, length);
     const std::size_t end = std::size_t{position} + length;
     for (std::size_t block = first; block < past; ++block) {
@@ -148,6 +169,23 @@ std::vector<ByteRange> DownloadImage::FindBadBlocks(
         bad.clear();
     }
     return bad;
+}
+
+std::vector<ByteRange> DownloadImage::IncompleteSpans() const {
+    std::vector<ByteRange> spans;
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+        if (blocks_[block].complete) {
+            continue;
+        }
+        const auto first = static_cast<std::uint32_t>(block * kManifestBlockSize);
+        const std::uint32_t last = first + BlockLength(block) - 1;
+        if (!spans.empty() && std::uint64_t{spans.back().last} + 1 == first) {
+            spans.back().last = last;
+        } else {
+            spans.push_back({first, last});
+        }
+    }
+    return spans;
 }
 
 std::size_t DownloadImage::BlockCount() const {

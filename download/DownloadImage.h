@@ -9,6 +9,7 @@
 
 #include "download/DownloadCfg.h"
 #include "download/Md5.h"
+#include "platform/files/UniqueFd.h"
 
 namespace norvik {
 
@@ -21,8 +22,9 @@ struct ByteRange {
     }
 };
 
-// The memory image of the file being downloaded, with the MD5 digest of every 1 MiB block whose
-// bytes have all arrived. Blocks are digested as they complete, by the thread that completed
+// The image of the file being downloaded, a shared mapping of the target file itself (so memory
+// does not grow with the file), with the MD5 digest of every 1 MiB block whose bytes have all
+// arrived. Blocks are digested as they complete, by the thread that completed
 // them and outside the download lock, so the final check rarely digests anything. Not
 // thread-safe: every call is made under the download lock; only the bytes of a claimed block
 // are read without it.
@@ -36,9 +38,11 @@ class DownloadImage {
         std::uint32_t length = 0;
     };
 
-    // A zero-filled image of size bytes, replacing any earlier one; false when memory is short.
-    bool Allocate(std::uint32_t size);
-    // Drops the image; bytes still claimed stay alive until their digest is stored.
+    // Maps the first size bytes of the open file fd (at least that long, open for reading and
+    // writing), replacing any earlier image; false when they cannot be mapped. The image keeps a
+    // descriptor of its own, so fd may be closed.
+    bool Map(int fd, std::uint32_t size);
+    // Drops the image; bytes still claimed stay mapped until their digest is stored.
     void Release();
     bool Exists() const { return bytes_ != nullptr; }
     std::uint32_t Size() const { return size_; }
@@ -46,9 +50,9 @@ class DownloadImage {
     // Whether bytes [position, position + length) lie in a block that is being digested; such
     // bytes must not be written until its digest is stored.
     bool IsBeingDigested(std::uint32_t position, std::uint32_t length) const;
-    // Copies length bytes to position (clipped to the image) and forgets the digests of the
-    // blocks they touch; a complete block written again counts as complete (and is digested)
-    // once all of it has been written again.
+    // Writes length bytes at position into the file (clipped to the image) and forgets the
+    // digests of the blocks they touch; a complete block written again counts as complete (and is
+    // digested) once all of it has been written again.
     void Write(std::uint32_t position, const void* data, std::uint32_t length);
     // A complete, undigested block among those bytes [position, position + length) touch,
     // marked as being digested; none when there is no such block.
@@ -62,6 +66,8 @@ class DownloadImage {
     // in order. Digests are 32 upper-case hex digits.
     std::vector<ByteRange> FindBadBlocks(const std::string& wholeDigest,
                                          const std::vector<std::string>& blockDigests) const;
+    // The runs of blocks not all of whose bytes have been written, in order.
+    std::vector<ByteRange> IncompleteSpans() const;
     // Whether that many block digests cover every block of the image.
     bool CoveredBy(std::size_t blockDigestCount) const;
     // Whether the whole image has this digest (32 upper-case hex digits).
@@ -83,6 +89,7 @@ class DownloadImage {
     void MarkWritten(std::size_t block, std::uint32_t from, std::uint32_t to);
     std::string BlockHex(std::size_t block) const;
 
+    UniqueFd file_;
     std::shared_ptr<std::uint8_t> bytes_;
     std::uint32_t size_ = 0;
     std::vector<Block> blocks_;

@@ -2,13 +2,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <string>
 
 namespace norvik {
 
-class DownloaderCurl;
+class TransferLoop;
 
 // Status of one ranged transfer; the names of 0 ... 3 are shown by the info view.
 enum DownloadItemStatus {
@@ -39,16 +38,16 @@ class ItemStatus {
 
 // One ranged transfer of the setup file.
 struct DownloadItem {
-    int id = 0;                 // key in the item table; a new item's id is the table's size
-    std::uint32_t start = 0;    // first byte of the range when the item was made
-    std::uint32_t current = 0;  // offset of the next byte to write
-    std::uint32_t end = 0;      // last byte of the range, inclusive; may be lowered later
-    std::string url;            // mirror URL (a copy of the mirror list's text)
-    void* transfer = nullptr;   // the libcurl handle, only while the transfer runs
-    int result = 0;             // libcurl result of the ended transfer
-    std::FILE* file = nullptr;  // the downloader's output file
-    DownloaderCurl* owner = nullptr;
-    std::uint32_t threadId = 0;  // the transfer thread, for the log
+    int id = 0;                     // key in the item table; a new item's id is the table's size
+    std::uint32_t start = 0;        // first byte of the range when the item was made
+    std::uint32_t current = 0;      // offset of the next byte to write
+    std::uint32_t end = 0;          // last byte of the range, inclusive; may be lowered later
+    std::string url;                // mirror URL (a copy of the mirror list's text)
+    void* transfer = nullptr;       // the libcurl handle, only while the transfer runs
+    int result = 0;                 // libcurl result of the ended transfer
+    int file = 0;                   // descriptor of the downloader's output file
+    TransferLoop* owner = nullptr;  // the transfer loop that runs it
+    std::uint32_t threadId = 0;     // the transfer thread, for the log
     std::uint32_t lastDataTick = 0;
     std::uint32_t startTick = 0;
     std::uint32_t finishTick = 0;

@@ -47,7 +47,7 @@ enum DownloadNotification {
     NotifyProgress = 3,   // downloaded, total
     NotifyFailed = 4,     // downloaded, total; 0, 0 for manifest and start failures
     NotifyFinished = 5,   // downloaded, total; 0, 1 when nothing had to be transferred
-    NotifyItemEnded = 7,  // item id, the item's status
+    NotifyItemEnded = 7,  // item id, 0 (the item itself, which cannot travel in an int)
 };
 
 // Receives (kind, a, b); the result is ignored. Called with no lock held (see IDownloader).

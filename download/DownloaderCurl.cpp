@@ -1,30 +1,14 @@
 #include "download/DownloaderCurl.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <system_error>
+#include <cstring>
 
 #include "download/ExistingTarget.h"
-#include "download/HttpTransfer.h"
 #include "download/ManifestReader.h"
-#include "download/XMLParse.h"
-#include "net/EasyHandle.h"
 #include "platform/TextCodec.h"
-#include "platform/files/FileAccess.h"
-#include "platform/files/FileChecks.h"
 #include "system/InstallLog.h"
 
 namespace norvik {
 namespace {
-
-constexpr int kManifestFetchAttempts = 3;
-constexpr std::size_t kMaxManifestUrlChars = 519;
-constexpr char kManifestSuffix[] = ".cfg";
-
-std::uint32_t CurrentThreadNumber() {
-    return static_cast<std::uint32_t>(syscall(SYS_gettid));
-}
 
 bool FitsTargetPath(const std::string& path) {
     return ToWide(path).size() <= kMaxTargetPathChars;
@@ -42,114 +26,59 @@ bool CreateDownloader(std::unique_ptr<IDownloader>& downloader) {
     }
 }
 
-void DownloaderCurl::JoinManifestWorker() {
-    if (manifestWorker_.joinable()) {
-        manifestWorker_.join();
-    }
+DownloaderCurl::~DownloaderCurl() {
+    Stop();
+    JoinManifestWorker();
 }
 
 HRESULT DownloaderCurl::SetCallback(const DownloadCallback& callback) {
     if (!callback) {
         return E_POINTER;
     }
-    callback_ = callback;
+    run_.notifier.SetCallback(callback);
     return S_OK;
 }
 
 HRESULT DownloaderCurl::GetDownloadInfo(DownloadInfoSnapshot& info) {
-    std::lock_guard<std::mutex> lock(downloadLock_);
-    info.targetTransferCount = targetTransferCount_;
-    info.total = total_;
-    info.downloaded = downloaded_;
-    info.items = ranges_.Items();
+    std::lock_guard<std::mutex> lock(run_.lock);
+    info.targetTransferCount = run_.targetTransferCount;
+    info.total = run_.total;
+    info.downloaded = run_.downloaded;
+    info.items = run_.ranges.Items();
     return S_OK;
-}
-
-std::vector<UrlCfg> DownloaderCurl::GetCheckedUrls() const {
-    std::lock_guard<std::mutex> lock(downloadLock_);
-    return checkedMirrors_;
-}
-
-std::vector<UrlCfg> DownloaderCurl::GetUsedUrls() const {
-    std::lock_guard<std::mutex> lock(downloadLock_);
-    return mirrorList_;
-}
-
-void DownloaderCurl::Notify(int kind, int a, int b) {
-    pendingNotifications_.push_back({kind, a, b});
-}
-
-void DownloaderCurl::DeliverNotifications() {
-    std::unique_lock<std::mutex> lock(downloadLock_);
-    if (delivering_) {
-        return;
-    }
-    delivering_ = true;
-    std::vector<Notification> batch;
-    while (!pendingNotifications_.empty()) {
-        batch.swap(pendingNotifications_);
-        lock.unlock();
-        for (const Notification& notification : batch) {
-            if (callback_) {
-                callback_(notification.kind, notification.a, notification.b);
-            }
-        }
-        batch.clear();
-        lock.lock();
-    }
-    delivering_ = false;
 }
 
 void DownloaderCurl::EndWithFailure() {
     {
-        std::lock_guard<std::mutex> lock(downloadLock_);
-        running_ = false;
-        if (stopped_) {
+        std::lock_guard<std::mutex> lock(run_.lock);
+        run_.running = false;
+        if (run_.stopped) {
             return;  // a stopped download reports nothing
         }
-        state_ = DownloadFailed;
-        Notify(NotifyFailed, 0, 0);
+        run_.results.state = DownloadFailed;
+        run_.notifier.Queue(NotifyFailed, 0, 0);
     }
-    DeliverNotifications();
+    run_.notifier.Deliver();
 }
 
 HRESULT DownloaderCurl::LoadConfigFromMemory(const char* data, std::size_t length,
                                              const std::string& targetPath) {
-    if (manifestWorker_.joinable()) {
-        return E_FAIL;  // one manifest per downloader
-    }
-    targetPath_ = targetPath;
-    running_ = true;
-    try {
-        manifestWorker_ = std::thread(&DownloaderCurl::RunManifestWorker, this, data, length);
-    } catch (const std::system_error&) {
-        running_ = false;
-        return E_FAIL;
-    }
-    return S_OK;
-}
-
-void DownloaderCurl::RunManifestWorker(const char* data, std::size_t length) {
-    if (data == nullptr) {
-        LogLine("Download_Thread_Download_Cfg : error.\n");
-        errorCode_ = ConfigLoadError;
-        EndWithFailure();
-        return;
-    }
-    if (ParseConfig(data, length) == S_OK) {
-        LogLine("Download_Thread_Download_Cfg : succeed.\n");
-    } else {
-        LogLine("Download_Thread_Download_Cfg : failed.\n");
-    }
+    return manifestSource_.StartEmbedded(
+        data, length, targetPath, run_.running,
+        [this](const char* text, std::size_t size) { return ParseConfig(text, size); },
+        [this](DownloadErrorCode code) {
+            run_.results.errorCode = code;
+            EndWithFailure();
+        });
 }
 
 HRESULT DownloaderCurl::ParseConfig(const char* data, std::size_t length) {
     std::shared_ptr<IXMLParse> parser;
     HRESULT result = E_INVALIDARG;
     if (CreateXMLParse(parser) != S_OK || ParseManifestText(data, length, *parser) != NoError) {
-        errorCode_ = ConfigLoadError;
+        run_.results.errorCode = ConfigLoadError;
     } else {
-        result = LoadConfig(parser, targetPath_);
+        result = LoadConfig(parser, manifestSource_.TargetPath());
     }
     if (FAILED(result)) {
         EndWithFailure();
@@ -162,7 +91,7 @@ HRESULT DownloaderCurl::LoadConfigFile(const std::wstring& path, const std::stri
     std::string text;
     if (CreateXMLParse(parser) != S_OK || !ReadManifestFile(path, text) ||
         ParseManifestText(text.c_str(), text.size(), *parser) != NoError) {
-        errorCode_ = ConfigLoadError;
+        run_.results.errorCode = ConfigLoadError;
         return E_INVALIDARG;
     }
     return LoadConfig(parser, targetPath);
@@ -170,8 +99,9 @@ HRESULT DownloaderCurl::LoadConfigFile(const std::wstring& path, const std::stri
 
 HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
                                    const std::string& targetPath) {
+    DownloadResults& results = run_.results;
     if (!parser || !FitsTargetPath(targetPath)) {
-        errorCode_ = ConfigLoadError;
+        results.errorCode = ConfigLoadError;
         return E_INVALIDARG;
     }
     DownloadCfg manifest;
@@ -179,21 +109,22 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
     const DownloadErrorCode read = ReadManifest(*parser, manifest);
     if (read != NoError) {
         if (read == ConfigLoadVersionError || read == NeedUpdateDownload) {
-            state_ = DownloadConfigRefused;
+            results.state = DownloadConfigRefused;
         }
-        errorCode_ = read;
+        results.errorCode = read;
         return E_ABORT;
     }
 
     if (ExistingTargetMatches(targetPath, manifest.size, manifest.wholeFileDigest)) {
         {
-            std::lock_guard<std::mutex> lock(downloadLock_);
-            errorCode_ = NoNeedDownload;  // set first: a poller may read it once running is cleared
-            state_ = DownloadFinished;
-            Notify(NotifyFinished, 0, 1);
-            running_ = false;
+            std::lock_guard<std::mutex> lock(run_.lock);
+            results.errorCode =
+                NoNeedDownload;  // first: a poller may read it once running is cleared
+            results.state = DownloadFinished;
+            run_.notifier.Queue(NotifyFinished, 0, 1);
+            run_.running = false;
         }
-        DeliverNotifications();
+        run_.notifier.Deliver();
         return S_OK;
     }
     return BeginDownload(manifest);
@@ -201,88 +132,79 @@ HRESULT DownloaderCurl::LoadConfig(const std::shared_ptr<IXMLParse>& parser,
 
 HRESULT DownloaderCurl::DownloadConfig(const std::string& manifestUrl,
                                        const std::string& targetPath) {
-    const std::string manifestFilePath = targetPath + kManifestSuffix;
-    if (manifestUrl.size() > kMaxManifestUrlChars || !FitsTargetPath(manifestFilePath)) {
-        return E_INVALIDARG;
+    return manifestSource_.StartFetch(
+        manifestUrl, targetPath, run_.running, run_.proxy, run_.share.Handle(),
+        [this](const std::wstring& path, const std::string& target) {
+            return LoadConfigFile(path, target);
+        },
+        [this](DownloadErrorCode code) {
+            run_.results.errorCode = code;
+            EndWithFailure();
+        });
+}
+
+HRESULT DownloaderCurl::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(run_.lock);
+        run_.stopped = true;
+        run_.running = false;
+        run_.target.Close();
+        run_.ranges.StopAll();
+        run_.total = 0;
+        run_.downloaded = 0;
     }
-    // The manifest names the mirrors and the digests everything is checked by: it comes over
-    // HTTPS or not at all.
-    if (!IsHttpsUrl(manifestUrl)) {
-        LogLine("Download_DownloadConfig : refused, the manifest address is not https.\n");
-        return E_INVALIDARG;
-    }
-    if (manifestWorker_.joinable()) {
-        return E_FAIL;  // one manifest per downloader
-    }
-    manifestTransfer_ = ManifestTransfer{this, nullptr, 0, -1};
-    manifestUrl_ = manifestUrl;
-    manifestFilePath_ = manifestFilePath;
-    targetPath_ = targetPath;
-    if (!OpenManifestFile()) {
-        return E_INVALIDARG;
-    }
-    running_ = true;
-    try {
-        manifestWorker_ = std::thread(&DownloaderCurl::RunManifestFetch, this);
-    } catch (const std::system_error&) {
-        running_ = false;
-        std::fclose(manifestTransfer_.file);
-        manifestTransfer_.file = nullptr;
-        return E_FAIL;
-    }
+    run_.runningEnded.notify_all();
     return S_OK;
 }
 
-bool DownloaderCurl::OpenManifestFile() {
-    manifestTransfer_.file = OpenStreamForWriting(manifestFilePath_, WriteMode::TruncateOwned);
-    return manifestTransfer_.file != nullptr;
-}
-
-std::size_t DownloaderCurl::WriteManifestBytes(char* data, std::size_t size, std::size_t count,
-                                               void* target) {
-    auto* transfer = static_cast<ManifestTransfer*>(target);
-    if (transfer == nullptr || transfer->owner == nullptr || transfer->file == nullptr) {
-        return 0;
+HRESULT DownloaderCurl::BeginDownload(const DownloadCfg& manifest) {
+    run_.manifest = manifest;
+    {
+        std::lock_guard<std::mutex> lock(run_.lock);
+        run_.total = static_cast<std::uint32_t>(manifest.size);
     }
-    return std::fwrite(data, 1, size * count, transfer->file);
-}
-
-// Each attempt fetches the manifest afresh into a truncated file; the download fails (once)
-// only when every attempt has failed.
-void DownloaderCurl::RunManifestFetch() {
-    LogLine("Download_BeginDownload : Download link id(%d) thread(%d).\n", manifestTransfer_.id,
-            static_cast<int>(CurrentThreadNumber()));
-    manifestTransfer_.end =
-        MirrorProbes(pinger_, proxy_.Get(), share_.Handle(), TransferSchemes::HttpsOnly)
-            .GetDownloadFileLenth(manifestUrl_);
-    for (int attempt = 0; attempt < kManifestFetchAttempts; ++attempt) {
-        if (attempt > 0 && !OpenManifestFile()) {
-            LogLine("Download_Thread_Download_Cfg : failed.\n");
-            continue;
-        }
-        PerformAndRelease(CreateManifestTransfer(manifestUrl_, &WriteManifestBytes,
-                                                 &manifestTransfer_, proxy_.Get()));
-        if (OnConfigDownloaded(manifestTransfer_) == S_OK) {
-            LogLine("Download_Thread_Download_Cfg : succeed.\n");
-            return;
-        }
-        LogLine("Download_Thread_Download_Cfg : failed.\n");
-    }
-    errorCode_ = ConfigDownloadError;
-    LogLine("Download_Thread_Download_Cfg : error.\n");
-    EndWithFailure();
-}
-
-HRESULT DownloaderCurl::OnConfigDownloaded(ManifestTransfer& transfer) {
-    if (transfer.file == nullptr) {
-        return E_POINTER;
-    }
-    std::fclose(transfer.file);
-    transfer.file = nullptr;
-    if (!IsRegularFile(manifestFilePath_)) {
+    if (run_.mirrors.CheckDownload(run_.manifest, run_.proxy.Get(), run_.share.Handle()) != S_OK) {
+        LogLine("Error : BeginDownload (CheckDownload(siItem) != S_OK).\n");
+        run_.results.errorCode = DownloadCheckUrlError;
         return E_FAIL;
     }
-    return LoadConfigFile(ToWide(manifestFilePath_), targetPath_);
+    {
+        std::lock_guard<std::mutex> lock(run_.lock);
+        if (run_.stopped) {
+            return E_ABORT;
+        }
+        TargetFile& target = run_.target;
+        target.Close();
+        run_.downloaded = 0;
+        run_.total = static_cast<std::uint32_t>(run_.manifest.size);
+        int openError = target.Open(run_.manifest.targetPath);
+        LogLine("Download_BeginDownload : OpenFile(%d), FileSize(%d), Mutex(%d), File(%s).\n",
+                target.Descriptor(), run_.manifest.size, 1, run_.manifest.targetPath.c_str());
+        if (openError == 0) {
+            openError = target.Reserve(run_.total);
+        }
+        if (openError != 0) {
+            // Transfers into no file, or into one the disk cannot hold, would never end well.
+            LogLine("Download_BeginDownload : cannot write the target file, error(%d) %s.\n",
+                    openError, std::strerror(openError));
+            run_.results.errorCode = DownloadExeError;
+            target.Close();
+            return E_FAIL;
+        }
+        if (!target.MapImage(run_.total)) {
+            run_.results.errorCode = DownloadMallocError;
+            target.Close();
+            return E_POINTER;
+        }
+        const int kept = target.KeepMatchingBlocks(run_.manifest.blockDigests);
+        if (kept >= 0) {
+            const auto blocks = static_cast<int>(
+                (std::uint64_t{run_.total} + kManifestBlockSize - 1) / kManifestBlockSize);
+            LogLine("Download_Resume : %d block(s) kept from the partial file, %d to fetch.\n",
+                    kept, blocks - kept);
+        }
+    }
+    return transfers_.InitDownload();
 }
 
 }  // namespace norvik

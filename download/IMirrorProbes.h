@@ -6,7 +6,8 @@
 namespace norvik {
 
 // The questions the mirror check asks of one mirror; the downloader's go over ICMP and HTTP,
-// tests may answer them themselves.
+// tests may answer them themselves. The check asks about every mirror at the same time, each from
+// a thread of its own, so an implementation answers several calls at once.
 class IMirrorProbes {
   public:
     virtual ~IMirrorProbes() = default;

@@ -4,7 +4,8 @@
 
 namespace norvik {
 
-// Sends ICMP echoes; the mirror check takes one per ping so tests can supply round-trip times.
+// Sends ICMP echoes; the mirror check takes one per ping so tests can supply round-trip times. A
+// pinger given to the check is called from several threads at once.
 class IPinger {
   public:
     virtual ~IPinger() = default;

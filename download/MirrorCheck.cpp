@@ -1,9 +1,14 @@
 #include "download/MirrorCheck.h"
 
 #include <algorithm>
+#include <future>
 #include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "download/MirrorUrl.h"
+#include "download/ProbeLog.h"
 #include "system/InstallLog.h"
 
 namespace norvik {
@@ -17,45 +22,113 @@ const char* TrueFalse(bool value) {
     return value ? "true" : "false";
 }
 
+// What probing one manifest entry found, kept until every entry is probed.
+struct ProbedEntry {
+    std::vector<std::string> logLines;
+    std::optional<UrlCfg> checked;  // its copy for the checked list
+    bool cdnAccepted = false;       // it became the CDN entry
+    bool candidate = false;         // a regular mirror that passed its probes
+};
+
+// The CDN mirror gets only the length request; it is the CDN entry when the length is right.
+void ProbeCdnEntry(UrlCfg& entry, std::int32_t size, IMirrorProbes& probes, ProbedEntry& found) {
+    entry.valid = probes.GetDownloadFileLenth(entry.url) == size;
+    entry.domain = CdnMarkers().front();
+    found.cdnAccepted = entry.valid;
+    found.checked = entry;
+}
+
+// A regular mirror, or a CDN URL after an accepted one: ping, length, and for a regular mirror
+// whose length is right, the capacity query.
+void ProbeEntry(std::size_t index, UrlCfg& entry, std::int32_t size, bool isCdn,
+                IMirrorProbes& probes, ProbedEntry& found) {
+    const bool answered = probes.CheckPing(entry.url, entry.pingTime);
+    ProbeLogLine("Download_CheckPing: ID(%d), Invalid(%s), time(%d).\n", static_cast<int>(index),
+                 TrueFalse(answered), entry.pingTime);
+    entry.domain = GetUrlHost(entry.url);
+    found.checked = entry;
+    if (!answered) {
+        entry.valid = false;
+        return;
+    }
+    entry.valid = probes.GetDownloadFileLenth(entry.url) == size;
+    if (entry.valid && !isCdn) {
+        entry.networkNotFull = probes.GetNetworkNotFull(entry.url);
+        found.candidate = true;
+    }
+    ProbeLogLine("Download_CheckDownload: ID(%d), FileSizeConsistent(%s) NetworkNotFull(%s).\n",
+                 static_cast<int>(index), TrueFalse(entry.valid), TrueFalse(entry.networkNotFull));
+}
+
+// Runs work on a thread of its own, or at once on this one when no thread can start.
+void StartOrRun(std::vector<std::thread>& threads, std::function<void()> work) {
+    try {
+        threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        work();
+    }
+}
+
 }  // namespace
 
 MirrorCheckResult CheckMirrors(DownloadCfg& manifest, IMirrorProbes& probes) {
-    MirrorCheckResult result;
-    std::optional<UrlCfg> cdnEntry;
-    std::vector<UrlCfg> candidates;
+    std::vector<ProbedEntry> probed(manifest.mirrors.size());
+    std::vector<std::thread> threads;
+    // Whether a CDN entry has been accepted by the time a CDN URL comes: that decides which probes
+    // it gets, so each CDN URL waits for the one before it (only its length request, at most).
+    std::promise<bool> noCdnYet;
+    noCdnYet.set_value(false);
+    std::shared_future<bool> cdnBefore = noCdnYet.get_future().share();
+    std::vector<std::promise<bool>> cdnDecided(manifest.mirrors.size());
 
     for (std::size_t i = 0; i < manifest.mirrors.size(); ++i) {
         UrlCfg& entry = manifest.mirrors[i];
         if (!entry.valid) {
             continue;
         }
+        ProbedEntry& found = probed[i];
         const bool isCdn = IsCdnUrl(entry.url);
-        if (isCdn && !cdnEntry) {
-            entry.valid = probes.GetDownloadFileLenth(entry.url) == manifest.size;
-            entry.domain = CdnMarkers().front();
-            if (entry.valid) {
-                cdnEntry = entry;
+        if (!isCdn) {
+            StartOrRun(threads, [i, &entry, &manifest, &probes, &found] {
+                const ProbeLogCollector collector(found.logLines);
+                ProbeEntry(i, entry, manifest.size, false, probes, found);
+            });
+            continue;
+        }
+        std::promise<bool>& decided = cdnDecided[i];
+        StartOrRun(threads, [i, &entry, &manifest, &probes, &found, &decided, cdnBefore] {
+            const ProbeLogCollector collector(found.logLines);
+            if (cdnBefore.get()) {
+                decided.set_value(true);
+                ProbeEntry(i, entry, manifest.size, true, probes, found);
+                return;
             }
-            result.checked.push_back(entry);
-            continue;
-        }
+            ProbeCdnEntry(entry, manifest.size, probes, found);
+            decided.set_value(found.cdnAccepted);
+        });
+        cdnBefore = decided.get_future().share();
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
 
-        const bool answered = probes.CheckPing(entry.url, entry.pingTime);
-        LogLine("Download_CheckPing: ID(%d), Invalid(%s), time(%d).\n", static_cast<int>(i),
-                TrueFalse(answered), entry.pingTime);
-        entry.domain = GetUrlHost(entry.url);
-        result.checked.push_back(entry);
-        if (!answered) {
-            entry.valid = false;
-            continue;
+    MirrorCheckResult result;
+    std::optional<UrlCfg> cdnEntry;
+    std::vector<UrlCfg> candidates;
+    for (std::size_t i = 0; i < probed.size(); ++i) {
+        const ProbedEntry& found = probed[i];
+        for (const std::string& line : found.logLines) {
+            LogLine("%s", line.c_str());
         }
-        entry.valid = probes.GetDownloadFileLenth(entry.url) == manifest.size;
-        if (entry.valid && !isCdn) {
-            entry.networkNotFull = probes.GetNetworkNotFull(entry.url);
-            candidates.push_back(entry);
+        if (found.checked) {
+            result.checked.push_back(*found.checked);
         }
-        LogLine("Download_CheckDownload: ID(%d), FileSizeConsistent(%s) NetworkNotFull(%s).\n",
-                static_cast<int>(i), TrueFalse(entry.valid), TrueFalse(entry.networkNotFull));
+        if (found.cdnAccepted) {
+            cdnEntry = manifest.mirrors[i];
+        }
+        if (found.candidate) {
+            candidates.push_back(manifest.mirrors[i]);
+        }
     }
 
     std::stable_sort(candidates.begin(), candidates.end(),

@@ -5,7 +5,7 @@
 
 #include "download/IcmpPinger.h"
 #include "download/MirrorUrl.h"
-#include "system/InstallLog.h"
+#include "download/ProbeLog.h"
 
 namespace norvik {
 namespace {
@@ -49,8 +49,8 @@ bool MirrorProbes::CheckPing(const std::string& url, std::int32_t& pingTime) {
 std::int64_t MirrorProbes::GetDownloadFileLenth(const std::string& url) {
     int curlCode = 0;
     const std::int64_t length = RequestContentLength(url, proxy_, curlCode, share_, schemes_);
-    LogLine("Download_GetDownloadFileLenth : result(%lld), url_err(%d).\n",
-            static_cast<long long>(length), curlCode);
+    ProbeLogLine("Download_GetDownloadFileLenth : result(%lld), url_err(%d).\n",
+                 static_cast<long long>(length), curlCode);
     return length;
 }
 
@@ -63,7 +63,7 @@ bool MirrorProbes::GetNetworkNotFull(const std::string& url) {
         return false;
     }
     const std::string body = HttpGetText("https://" + host + "/flag.php", share_);
-    LogLine("Download : GetNetworkNotFull IP(%s), Result(%s).\n", host.c_str(), body.c_str());
+    ProbeLogLine("Download : GetNetworkNotFull IP(%s), Result(%s).\n", host.c_str(), body.c_str());
     return body.size() >= 2 && body[0] == '1';
 }
 

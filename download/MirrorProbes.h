@@ -12,7 +12,8 @@
 namespace norvik {
 
 // The mirror check's probes over the network: an ICMP echo to the mirror's host, a header-only
-// request for the file's length and the "/flag.php" capacity query over HTTPS, each logged.
+// request for the file's length and the "/flag.php" capacity query over HTTPS, each logged
+// through ProbeLogLine. Without a pinger of its own, each ping opens an ICMP socket of its own.
 class MirrorProbes : public IMirrorProbes {
   public:
     // pinger: null opens an ICMP pinger per ping; proxy: for the length request (empty: none);

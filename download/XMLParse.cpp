@@ -14,8 +14,6 @@ namespace {
 using boost::property_tree::ptree;
 
 constexpr char kAttributes[] = "<xmlattr>";
-constexpr char kListItem[] = "item";
-constexpr char kListItemKey[] = "<xmlattr>.key";
 // A manifest lists one digest per MiB; a file this large is no manifest.
 constexpr std::size_t kMaxXmlFileBytes = 16 * 1024 * 1024;
 
@@ -26,38 +24,6 @@ std::string AttributePath(const std::string& path) {
         return std::string(kAttributes) + "." + path;
     }
     return path.substr(0, dot) + "." + kAttributes + path.substr(dot);
-}
-
-// Splits "a.b.c" into "a.b" and "c".
-std::pair<std::string, std::string> SplitLast(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos) {
-        return {std::string(), path};
-    }
-    return {path.substr(0, dot), path.substr(dot + 1)};
-}
-
-ptree* FindNode(ptree& tree, const std::string& path) {
-    if (path.empty()) {
-        return &tree;
-    }
-    auto node = tree.get_child_optional(path);
-    return node ? &*node : nullptr;
-}
-
-const ptree* FindNode(const ptree& tree, const std::string& path) {
-    if (path.empty()) {
-        return &tree;
-    }
-    auto node = tree.get_child_optional(path);
-    return node ? &*node : nullptr;
-}
-
-ptree& FindOrMakeNode(ptree& tree, const std::string& path) {
-    if (ptree* node = FindNode(tree, path)) {
-        return *node;
-    }
-    return tree.put_child(path, ptree());
 }
 
 // The reader recurses once per element level, so a deep enough document would overflow the
@@ -170,14 +136,6 @@ HRESULT CreateXMLParse(std::shared_ptr<IXMLParse>& parser) {
     }
 }
 
-std::shared_ptr<IXMLParse> XMLParse::Clone() const {
-    try {
-        return std::make_shared<XMLParse>(*this);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
-
 template <typename T>
 int XMLParse::GetValue(const std::string& path, const T& marker, T& out) const {
     try {
@@ -193,32 +151,6 @@ int XMLParse::GetValue(const std::string& path, const T& marker, T& out) const {
 }
 
 template <typename T>
-int XMLParse::GetList(const std::string& path, const T& marker, std::vector<T>& out) const {
-    out.clear();
-    try {
-        const ptree* node = FindNode(tree_, path);
-        if (node == nullptr) {
-            return 0;
-        }
-        for (const auto& child : *node) {
-            if (child.first != kListItem) {
-                continue;
-            }
-            const T value = child.second.get<T>(kListItemKey, marker);
-            if (value == marker) {
-                out.clear();
-                return 0;
-            }
-            out.push_back(value);
-        }
-        return 1;
-    } catch (const std::exception&) {
-        out.clear();
-        return 0;
-    }
-}
-
-template <typename T>
 int XMLParse::SetValue(const std::string& path, const T& value) {
     try {
         tree_.put(AttributePath(path), value);
@@ -226,65 +158,6 @@ int XMLParse::SetValue(const std::string& path, const T& value) {
     } catch (const std::exception&) {
         return 0;
     }
-}
-
-template <typename T>
-int XMLParse::SetList(const std::string& path, const std::vector<T>& values) {
-    try {
-        ptree& node = FindOrMakeNode(tree_, path);
-        node.erase(kListItem);
-        for (const T& value : values) {
-            ptree item;
-            item.put(kListItemKey, value);
-            node.push_back({kListItem, item});
-        }
-        return 1;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-template <typename T>
-int XMLParse::PutValue(const std::string& path, const T& value) {
-    try {
-        const std::string attributePath = AttributePath(path);
-        if (tree_.get_child_optional(attributePath)) {
-            return SetValue(path, value);
-        }
-        tree_.add(attributePath, value);
-        return 1;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-template <typename T>
-int XMLParse::PutNode(const std::string& path, const T& value) {
-    try {
-        if (tree_.get_child_optional(path)) {
-            return SetValue(path, value);
-        }
-        tree_.add(path, value);
-        return 1;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-int XMLParse::GetFloatList(const std::string& path, std::vector<float>& out) const {
-    return GetList(path, kXmlFloatNotFound, out);
-}
-
-int XMLParse::GetIntList(const std::string& path, std::vector<int>& out) const {
-    return GetList(path, kXmlIntNotFound, out);
-}
-
-int XMLParse::GetStringList(const std::string& path, std::vector<std::string>& out) const {
-    return GetList(path, std::string(kXmlStringNotFound), out);
-}
-
-int XMLParse::GetFloat(const std::string& path, float& out) const {
-    return GetValue(path, kXmlFloatNotFound, out);
 }
 
 int XMLParse::GetInt(const std::string& path, int& out) const {
@@ -295,91 +168,12 @@ int XMLParse::GetString(const std::string& path, std::string& out) const {
     return GetValue(path, std::string(kXmlStringNotFound), out);
 }
 
-int XMLParse::SetFloatList(const std::string& path, const std::vector<float>& values) {
-    return SetList(path, values);
-}
-
-int XMLParse::SetIntList(const std::string& path, const std::vector<int>& values) {
-    return SetList(path, values);
-}
-
-int XMLParse::SetStringList(const std::string& path, const std::vector<std::string>& values) {
-    return SetList(path, values);
-}
-
-int XMLParse::SetFloat(const std::string& path, float value) {
-    return SetValue(path, value);
-}
-
 int XMLParse::SetInt(const std::string& path, int value) {
     return SetValue(path, value);
 }
 
 int XMLParse::SetString(const std::string& path, const std::string& value) {
     return SetValue(path, value);
-}
-
-int XMLParse::AddFloatList(const std::string& path, const std::vector<float>& values) {
-    return PutString(path, std::string()) && SetFloatList(path, values) ? 1 : 0;
-}
-
-int XMLParse::AddIntList(const std::string&, const std::vector<int>&) {
-    return 0;
-}
-
-int XMLParse::AddStringList(const std::string& path, const std::vector<std::string>& values) {
-    return PutNodeString(path, std::string()) && SetStringList(path, values) ? 1 : 0;
-}
-
-int XMLParse::PutFloat(const std::string& path, float value) {
-    return PutValue(path, value);
-}
-
-int XMLParse::PutInt(const std::string& path, int value) {
-    return PutValue(path, value);
-}
-
-int XMLParse::PutString(const std::string& path, const std::string& value) {
-    return PutValue(path, value);
-}
-
-int XMLParse::PutNodeFloat(const std::string& path, float value) {
-    return PutNode(path, value);
-}
-
-int XMLParse::PutNodeInt(const std::string& path, int value) {
-    return PutNode(path, value);
-}
-
-int XMLParse::PutNodeString(const std::string& path, const std::string& value) {
-    return PutNode(path, value);
-}
-
-int XMLParse::RemoveAttribute(const std::string& path) {
-    try {
-        const auto [elementPath, name] = SplitLast(path);
-        const std::string attributesPath =
-            elementPath.empty() ? kAttributes : elementPath + "." + kAttributes;
-        ptree* attributes = FindNode(tree_, attributesPath);
-        if (attributes == nullptr || attributes->erase(name) == 0) {
-            return 0;
-        }
-        return 1;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-int XMLParse::RemoveNode(const std::string& path) {
-    try {
-        const auto [parentPath, name] = SplitLast(path);
-        if (ptree* parent = FindNode(tree_, parentPath)) {
-            parent->erase(name);
-        }
-        return 1;
-    } catch (const std::exception&) {
-        return 0;
-    }
 }
 
 int XMLParse::LoadFromString(const char* data, std::size_t length) {
@@ -414,16 +208,10 @@ int XMLParse::LoadFromFile(const std::wstring& path) {
             !LoadFromString(content.c_str(), content.size())) {
             return 0;
         }
-        filePath_ = path;
-        loaded_ = true;
         return 1;
     } catch (const std::exception&) {
         return 0;
     }
-}
-
-int XMLParse::Save() {
-    return filePath_.empty() ? 0 : SaveToFile(filePath_);
 }
 
 int XMLParse::SaveToFile(const std::wstring& path) {
@@ -431,59 +219,6 @@ int XMLParse::SaveToFile(const std::wstring& path) {
         boost::property_tree::write_xml(
             ToNarrow(path), tree_, std::locale(),
             boost::property_tree::xml_writer_make_settings<std::string>('\t', 1));
-        return 1;
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
-int XMLParse::ReadTable(const std::string& path, const std::vector<std::string>& columns,
-                        const std::string& defaultText, XmlTable& out) const {
-    out.clear();
-    try {
-        const ptree* node = FindNode(tree_, path);
-        if (node == nullptr) {
-            return 0;
-        }
-        for (const auto& child : *node) {
-            const auto attributes = child.second.get_child_optional(kAttributes);
-            if (!attributes) {
-                continue;
-            }
-            const auto key = attributes->find("key");
-            if (key == attributes->not_found()) {
-                continue;
-            }
-            XmlRecord& record = out[key->second.data()];
-            for (const std::string& column : columns) {
-                const auto value = attributes->find(column);
-                record[column] =
-                    value == attributes->not_found() ? defaultText : value->second.data();
-            }
-        }
-        return 1;
-    } catch (const std::exception&) {
-        out.clear();
-        return 0;
-    }
-}
-
-int XMLParse::WriteTable(const std::string& path, const XmlTable& records) {
-    try {
-        ptree& node = FindOrMakeNode(tree_, path);
-        node.erase(kListItem);
-        for (const auto& [key, record] : records) {
-            ptree attributes;
-            attributes.push_back({"key", ptree(key)});
-            for (const auto& [column, value] : record) {
-                if (column != "key") {
-                    attributes.push_back({column, ptree(value)});
-                }
-            }
-            ptree item;
-            item.push_back({kAttributes, attributes});
-            node.push_back({kListItem, item});
-        }
         return 1;
     } catch (const std::exception&) {
         return 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "download/HttpTransfer.h"
 #include "download/ManifestWriter.h"
 #include "platform/TextCodec.h"
+#include "platform/files/CheckedFiles.h"
+#include "platform/files/FileAccess.h"
 #include "tests/download/DownloadTestSupport.h"
 #include "tests/support/MirrorFarm.h"
 #include "tests/support/TemporaryFolder.h"
@@ -24,11 +27,14 @@
 namespace norvik {
 namespace {
 
+using testing::CutDigests;
+using testing::kWrongDigest;
 using testing::LogCapture;
 using testing::MirrorFarm;
 using testing::MirrorSettings;
 using testing::NotificationLog;
 using testing::ReadTextFile;
+using testing::SetDigest;
 
 constexpr std::uint32_t kMiB = 1048576;
 constexpr int kEndWaitSeconds = 90;
@@ -44,21 +50,16 @@ int ThreadCount() {
     return threads;
 }
 
-// The manifest's digest entry `index` (0: the whole file, k + 1: block k) replaced by `digest`.
-void SetDigest(std::string& manifest, int index, const std::string& digest) {
-    const std::string key = "<item_" + std::to_string(index) + " value=\"";
-    const std::size_t hash = manifest.find("<hash");
-    const std::size_t at = manifest.find(key, hash) + key.size();
-    manifest.replace(at, 32, digest);
+// The process's anonymous memory (RssAnon) in kB.
+long AnonymousKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("RssAnon:", 0) == 0) {
+            return std::stol(line.substr(8));
+        }
+    }
+    return -1;
 }
-// The manifest's digest list cut to its first `size` entries.
-void CutDigests(std::string& manifest, int size) {
-    const std::size_t hash = manifest.find("<hash");
-    const std::size_t count = manifest.find("size=\"", hash) + 6;
-    manifest.replace(count, manifest.find('"', count) - count, std::to_string(size));
-}
-
-constexpr char kWrongDigest[] = "00000000000000000000000000000000";
 
 // How often each mirror was asked for exactly the bytes first ... last, as repairs are.
 std::map<std::string, int> RepairsOf(const DownloadItemTable& items, std::uint32_t first,
@@ -442,9 +443,9 @@ TEST_F(DownloadFarmTest, BadBlocksNoMirrorCanRepairFailTheDownloadWithinSeconds)
         downloader.SetPinger(testing::FarmPinger(farm, {10, 20, 30}));
         downloader.SetCallback(notifications.Callback());
         const auto started = std::chrono::steady_clock::now();
-        ASSERT_EQ(downloader.LoadConfigFromMemory(manifest.c_str(), manifest.size(),
-                                                  folder_ / "download.exe"),
-                  S_OK);
+        // A target of its own: the last case's partial file would be taken up.
+        const std::string target = folder_ / (std::string(test.name) + ".exe");
+        ASSERT_EQ(downloader.LoadConfigFromMemory(manifest.c_str(), manifest.size(), target), S_OK);
         ASSERT_TRUE(notifications.WaitForEnd(30));
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 
@@ -499,9 +500,9 @@ TEST_F(DownloadFarmTest, BytesNoBlockDigestCoversAreJudgedByTheWholeFileDigest) 
         DownloaderCurl downloader;
         downloader.SetPinger(testing::FarmPinger(farm_, {10, 20}));
         downloader.SetCallback(notifications.Callback());
-        ASSERT_EQ(downloader.LoadConfigFromMemory(manifest.c_str(), manifest.size(),
-                                                  folder_ / "download.exe"),
-                  S_OK);
+        // A target of its own: the last case's partial file would be taken up.
+        const std::string target = folder_ / (std::string(test.name) + ".exe");
+        ASSERT_EQ(downloader.LoadConfigFromMemory(manifest.c_str(), manifest.size(), target), S_OK);
         ASSERT_TRUE(notifications.WaitForEnd(kEndWaitSeconds));
         while (downloader.IsDownloading()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -510,7 +511,7 @@ TEST_F(DownloadFarmTest, BytesNoBlockDigestCoversAreJudgedByTheWholeFileDigest) 
         if (test.finished) {
             EXPECT_EQ(downloader.GetState(), DownloadFinished);
             EXPECT_EQ(notifications.Count(NotifyFinished), 1);
-            EXPECT_TRUE(ReadTextFile(folder_ / "download.exe") == content_);
+            EXPECT_TRUE(ReadTextFile(target) == content_);
             continue;
         }
         EXPECT_EQ(downloader.GetState(), DownloadFailed);
@@ -666,8 +667,8 @@ TEST_F(DownloadFarmTest, TargetThatRunsOutOfSpaceFailsTheDownload) {
     farm_.Add(MirrorSettings::Good());
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
 
-    // No write past the first 1000 bytes of a file succeeds (as on a full disk), so the image is
-    // whole but the file is not.
+    // No file may grow past 1000 bytes (as on a full disk): the target's space cannot be
+    // reserved, so the download fails before any transfer.
     rlimit original{};
     getrlimit(RLIMIT_FSIZE, &original);
     rlimit limited = original;
@@ -681,8 +682,43 @@ TEST_F(DownloadFarmTest, TargetThatRunsOutOfSpaceFailsTheDownload) {
     EXPECT_EQ(downloader_->GetErrorCode(), DownloadExeError);
     EXPECT_EQ(notifications_.Count(NotifyFailed), 1);
     EXPECT_EQ(notifications_.Count(NotifyFinished), 0);
-    EXPECT_EQ(log_.Count("Download_CheckFinish : the target file could not be written whole.\n"),
+    EXPECT_EQ(log_.Count("Download_BeginDownload : cannot write the target file, error(27) File "
+                         "too large.\n"),
               1);
+    for (const std::string& request : farm_.Requests(0)) {
+        EXPECT_EQ(request.find(" GET /download/"), std::string::npos) << request;
+    }
+}
+
+// The image is the target file mapped: the process's anonymous memory does not grow with the
+// file.
+TEST_F(DownloadFarmTest, AnonymousMemoryStaysFarBelowTheFileSize) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer keeps anonymous shadow memory for every byte the program "
+                    "touches, the mapped file's included";
+#endif
+    ServeFile(64 * kMiB);
+    farm_.Add(MirrorSettings::Good());
+    farm_.Add(MirrorSettings::Good());
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    const long before = AnonymousKilobytes();
+    std::atomic<long> peak{before};
+    std::atomic<bool> sampling{true};
+    std::thread sampler([&] {
+        while (sampling) {
+            peak = std::max(peak.load(), AnonymousKilobytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    Download({farm_.HttpUrl(0), farm_.HttpsUrl(1)}, {10, 20});
+    sampling = false;
+    sampler.join();
+
+    EXPECT_LT(peak - before, 24 * 1024) << "kB of anonymous memory for a 64 MiB file";
+    ExpectFinishedWithTheExactFile();
+    const OpenedFile target = OpenForReading(target_);
+    ASSERT_TRUE(target.fd.IsOpen());
+    EXPECT_TRUE(IsCheckedFile(target.fd.Get())) << "the unpack would refuse the file";
 }
 
 }  // namespace

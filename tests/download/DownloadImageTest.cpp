@@ -1,11 +1,14 @@
 #include "download/DownloadImage.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/files/UniqueFd.h"
 #include "tests/download/DownloadTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -44,6 +47,12 @@ std::vector<ByteRange> ReferenceBadBlocks(const std::string& image, const std::s
         break;
     }
     return bad;
+}
+
+// Maps a new zero-filled file of size bytes as the image, as the download maps its target.
+bool MapNewFile(DownloadImage& image, std::uint32_t size) {
+    const UniqueFd file(memfd_create("image", MFD_CLOEXEC));
+    return file.IsOpen() && ftruncate(file.Get(), size) == 0 && image.Map(file.Get(), size);
 }
 
 // Digests every block the write completed, as a transfer thread does after its write.
@@ -182,7 +191,7 @@ TEST(DownloadImageTest, DigestsTakenAsBlocksCompleteGiveTheResultOfTheFullCheck)
         EXPECT_EQ(ReferenceBadBlocks(arrived, whole, blocks), test.expected);
         for (const bool digestAsCompleted : {true, false}) {
             DownloadImage image;
-            ASSERT_TRUE(image.Allocate(static_cast<std::uint32_t>(test.size)));
+            ASSERT_TRUE(MapNewFile(image, static_cast<std::uint32_t>(test.size)));
             FillAsTransfers(image, arrived, digestAsCompleted, test.holeFrom, test.holeTo);
             EXPECT_EQ(image.FindBadBlocks(whole, blocks), test.expected) << digestAsCompleted;
         }
@@ -194,7 +203,7 @@ TEST(DownloadImageTest, BytesWrittenAgainAfterTheirBlockWasDigestedAreCheckedAga
     const std::string whole = UpperMd5(file);
     const std::vector<std::string> blocks = BlockDigests(file);
     DownloadImage image;
-    ASSERT_TRUE(image.Allocate(3 * kMiB));
+    ASSERT_TRUE(MapNewFile(image, 3 * kMiB));
     FillAsTransfers(image, file, true);
     ASSERT_TRUE(image.FindBadBlocks(whole, blocks).empty());
 
@@ -215,7 +224,7 @@ TEST(DownloadImageTest, BytesWrittenAgainAfterTheirBlockWasDigestedAreCheckedAga
 TEST(DownloadImageTest, ABlockWrittenAgainIsDigestedOnceWhenAllOfItHasComeAgain) {
     const std::string file = testing::PseudoRandomBytes(2 * kMiB + 10);
     DownloadImage image;
-    ASSERT_TRUE(image.Allocate(2 * kMiB + 10));
+    ASSERT_TRUE(MapNewFile(image, 2 * kMiB + 10));
     FillAsTransfers(image, file, true);
 
     // A repair of block 1 arrives chunk by chunk: only its last chunk completes it again.
@@ -232,10 +241,26 @@ TEST(DownloadImageTest, ABlockWrittenAgainIsDigestedOnceWhenAllOfItHasComeAgain)
     EXPECT_TRUE(image.FindBadBlocks(UpperMd5(file), BlockDigests(file)).empty());
 }
 
+TEST(DownloadImageTest, IsTheMappedFileItself) {
+    const std::string file = testing::PseudoRandomBytes(2 * kMiB + 10);
+    const UniqueFd mapped(memfd_create("target", MFD_CLOEXEC));
+    ASSERT_TRUE(mapped.IsOpen());
+    ASSERT_EQ(ftruncate(mapped.Get(), static_cast<off_t>(file.size())), 0);
+    DownloadImage image;
+    ASSERT_TRUE(image.Map(mapped.Get(), static_cast<std::uint32_t>(file.size())));
+    FillAsTransfers(image, file, true);
+    image.Release();
+
+    std::string onDisk(file.size(), '\0');
+    ASSERT_EQ(pread(mapped.Get(), onDisk.data(), onDisk.size(), 0),
+              static_cast<ssize_t>(file.size()));
+    EXPECT_TRUE(onDisk == file) << "the file holds other bytes than were written";
+}
+
 TEST(DownloadImageTest, TellsWhetherBlockDigestsCoverItAndWhetherItHasTheWholeDigest) {
     const std::string file = testing::PseudoRandomBytes(2 * kMiB + 10);
     DownloadImage image;
-    ASSERT_TRUE(image.Allocate(2 * kMiB + 10));
+    ASSERT_TRUE(MapNewFile(image, 2 * kMiB + 10));
     image.Write(0, file.data(), 2 * kMiB + 10);
     EXPECT_TRUE(image.CoveredBy(3));
     EXPECT_TRUE(image.CoveredBy(4));
@@ -244,7 +269,7 @@ TEST(DownloadImageTest, TellsWhetherBlockDigestsCoverItAndWhetherItHasTheWholeDi
     EXPECT_FALSE(image.HasWholeDigest(""));
 
     DownloadImage empty;
-    ASSERT_TRUE(empty.Allocate(0));
+    ASSERT_TRUE(MapNewFile(empty, 0));
     EXPECT_FALSE(empty.CoveredBy(0));  // its one empty block still needs a digest
     EXPECT_TRUE(empty.CoveredBy(1));
     EXPECT_TRUE(empty.HasWholeDigest(UpperMd5("")));
@@ -253,7 +278,7 @@ TEST(DownloadImageTest, TellsWhetherBlockDigestsCoverItAndWhetherItHasTheWholeDi
 TEST(DownloadImageTest, OnlyCompleteBlocksAreClaimedAndAClaimHoldsOffWritesAndTheBytes) {
     const std::string file = testing::PseudoRandomBytes(2 * kMiB + 10);
     DownloadImage image;
-    ASSERT_TRUE(image.Allocate(2 * kMiB + 10));
+    ASSERT_TRUE(MapNewFile(image, 2 * kMiB + 10));
 
     image.Write(0, file.data(), kMiB / 2);
     EXPECT_FALSE(image.ClaimCompletedBlock(0, kMiB / 2));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -41,6 +42,22 @@ inline std::vector<std::string> BlockDigests(const std::string& file) {
         digests.push_back(UpperMd5(file.substr(offset, kManifestBlockSize)));
     }
     return digests;
+}
+
+inline constexpr char kWrongDigest[] = "00000000000000000000000000000000";
+
+// The manifest's digest entry `index` (0: the whole file, k + 1: block k) replaced by `digest`.
+inline void SetDigest(std::string& manifest, int index, const std::string& digest) {
+    const std::string key = "<item_" + std::to_string(index) + " value=\"";
+    const std::size_t hash = manifest.find("<hash");
+    const std::size_t at = manifest.find(key, hash) + key.size();
+    manifest.replace(at, 32, digest);
+}
+// The manifest's digest list cut to its first `size` entries.
+inline void CutDigests(std::string& manifest, int size) {
+    const std::size_t hash = manifest.find("<hash");
+    const std::size_t count = manifest.find("size=\"", hash) + 6;
+    manifest.replace(count, manifest.find('"', count) - count, std::to_string(size));
 }
 
 // Records a downloader's notifications: every one but progress, which is only counted.
@@ -97,20 +114,27 @@ class NotificationLog {
 };
 
 // Round-trip times by address (as dotted text); addresses not listed ignore pings. Remembers
-// every address it was asked to ping.
+// every address it was asked to ping. With waits, an answer comes after its round-trip time, as
+// from a far host.
 class FakePinger : public IPinger {
   public:
-    explicit FakePinger(std::map<std::string, std::int32_t> times) : times_(std::move(times)) {}
+    explicit FakePinger(std::map<std::string, std::int32_t> times, bool waits = false)
+        : times_(std::move(times)), waits_(waits) {}
 
     bool Ping(std::uint32_t address, std::int32_t& roundTripMs) override {
         char text[16];
         const auto* bytes = reinterpret_cast<const unsigned char*>(&address);
         std::snprintf(text, sizeof(text), "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
-        std::lock_guard<std::mutex> lock(mutex_);
-        pinged_.emplace_back(text);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            pinged_.emplace_back(text);
+        }
         const auto found = times_.find(text);
         if (found == times_.end()) {
             return false;
+        }
+        if (waits_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(found->second));
         }
         roundTripMs = found->second;
         return true;
@@ -121,21 +145,23 @@ class FakePinger : public IPinger {
     }
 
   private:
-    std::map<std::string, std::int32_t> times_;
+    const std::map<std::string, std::int32_t> times_;
+    const bool waits_;
     mutable std::mutex mutex_;
     std::vector<std::string> pinged_;
 };
 
-// A FakePinger for which mirror i of the farm answers in times[i] ms; -1: no answer.
-inline std::shared_ptr<FakePinger> FarmPinger(const MirrorFarm& farm,
-                                              const std::vector<int>& times) {
+// A FakePinger for which mirror i of the farm answers in times[i] ms; -1: no answer. With waits,
+// each answer takes its time.
+inline std::shared_ptr<FakePinger> FarmPinger(const MirrorFarm& farm, const std::vector<int>& times,
+                                              bool waits = false) {
     std::map<std::string, std::int32_t> byHost;
     for (std::size_t i = 0; i < times.size(); ++i) {
         if (times[i] >= 0) {
             byHost[farm.Host(static_cast<int>(i))] = times[i];
         }
     }
-    return std::make_shared<FakePinger>(byHost);
+    return std::make_shared<FakePinger>(byHost, waits);
 }
 
 // A downloader whose BeginDownload records the manifest instead of downloading, and whose

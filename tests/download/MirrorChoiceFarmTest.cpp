@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,11 @@ int CountStartingWith(const LogCapture& log, const std::string& prefix) {
         count += line.rfind(prefix, 0) == 0 ? 1 : 0;
     }
     return count;
+}
+
+// Mirrors are pinged at the same time: the pings come in no particular order.
+std::multiset<std::string> Unordered(const std::vector<std::string>& hosts) {
+    return {hosts.begin(), hosts.end()};
 }
 
 // Mirrors whose URL carries the build's first CDN marker serve the same file under a name that
@@ -208,7 +215,7 @@ TEST_F(MirrorChoiceFarmTest, FirstCdnWithTheRightLengthBecomesTheFallbackAndLate
     EXPECT_EQ(result.cdnFallback.url, CdnUrl(1));
     // The later CDN URL is pinged and length-checked like a regular mirror, but never asked
     // for capacity nor used.
-    EXPECT_EQ(pinger->Pinged(), (std::vector<std::string>{farm_.Host(2), farm_.Host(3)}));
+    EXPECT_EQ(Unordered(pinger->Pinged()), Unordered({farm_.Host(2), farm_.Host(3)}));
     EXPECT_TRUE(manifest.mirrors[2].valid);
     EXPECT_EQ(UrlsOf(result.checked),
               (std::vector<std::string>{CdnUrl(0), CdnUrl(1), CdnUrl(2), farm_.HttpUrl(3)}));
@@ -230,12 +237,50 @@ TEST_F(MirrorChoiceFarmTest, MirrorsNamingTheirPortArePingedAndAskedByTheirHost)
 
     // The transfers use the URLs as written; the host is pinged, asked and reported bare.
     EXPECT_EQ(UrlsOf(result.mirrorList), (std::vector<std::string>{urls[1], urls[0]}));
-    EXPECT_EQ(pinger->Pinged(), (std::vector<std::string>{farm_.Host(0), farm_.Host(1)}));
+    EXPECT_EQ(Unordered(pinger->Pinged()), Unordered({farm_.Host(0), farm_.Host(1)}));
     EXPECT_EQ(result.checked[0].domain, farm_.Host(0));
     EXPECT_EQ(result.checked[1].domain, farm_.Host(1));
     EXPECT_EQ(log.Count("Download : GetNetworkNotFull IP(" + farm_.Host(0) + "), Result(1 ok).\n"),
               1);
     EXPECT_TRUE(farm_.HasRequest(1, "https GET /flag.php - 200 4"));
+}
+
+// Far mirrors behind the farm's relay, whose pings the pinger seam answers after their round
+// trips: probed at the same time, the check costs about what the slowest mirror's probes cost, and
+// logs as probing them one after another does.
+TEST_F(MirrorChoiceFarmTest, FarMirrorsAreProbedAtTheSameTimeYetLogInMirrorOrder) {
+    const std::vector<int> roundTrips = {120, 40, 200, 80, 160};
+    std::vector<std::string> urls;
+    for (int i = 0; i < 5; ++i) {
+        farm_.Add(MirrorSettings::Good().FarAway(roundTrips[i]).LossPauses(0, 0));
+        urls.push_back(farm_.HttpsUrl(i));
+    }
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+    const auto pinger = FarmPinger(farm_, roundTrips, true);
+    const auto secondsOfCheck = [&](DownloadCfg manifest) {
+        const auto start = std::chrono::steady_clock::now();
+        Check(manifest, pinger);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+
+    const double slowest = secondsOfCheck(ManifestOf({urls[2]}));
+    LogCapture log;
+    const double all = secondsOfCheck(ManifestOf(urls));
+    EXPECT_LE(all, 1.5 * slowest) << "the slowest mirror alone took " << slowest << " s";
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < 5; ++i) {
+        const std::string id = std::to_string(i);
+        expected.push_back("Download_CheckPing: ID(" + id + "), Invalid(true), time(" +
+                           std::to_string(roundTrips[i]) + ").\n");
+        expected.push_back("Download_GetDownloadFileLenth : result(" +
+                           std::to_string(kCheckedFileSize) + "), url_err(0).\n");
+        expected.push_back("Download : GetNetworkNotFull IP(" + farm_.Host(i) + "), Result(" +
+                           testing::kHasCapacityFlag + ").\n");
+        expected.push_back("Download_CheckDownload: ID(" + id +
+                           "), FileSizeConsistent(true) NetworkNotFull(true).\n");
+    }
+    EXPECT_EQ(log.Messages(), expected);
 }
 
 }  // namespace

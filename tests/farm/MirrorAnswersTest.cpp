@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,39 @@ TEST_F(MirrorAnswersTest, BodyFaultsStallCutResetCorruptOrIgnoreTheRange) {
                     corrupted.substr(105, 2000000 - 105 + 1));
         EXPECT_TRUE(FetchFromMirror(url(corrupting)).body == corrupted);
     }
+}
+
+// Seconds a fetch took.
+template <typename Fetch>
+double SecondsOf(Fetch fetch) {
+    const auto start = std::chrono::steady_clock::now();
+    fetch();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_F(MirrorAnswersTest, FarMirrorsPayTheirRoundTripsTheRelaysRateAndItsPauses) {
+    const int far =
+        farm_.Add(MirrorSettings::Good().FarAway(200).RelayRate(2000000).LossPauses(0, 0));
+    const int stuttering = farm_.Add(MirrorSettings::Fault().FarAway(20).LossPauses(1, 30));
+    ASSERT_TRUE(farm_.Start()) << farm_.Error();
+
+    // A new connection: the handshake's round trip, then the request's.
+    MirrorReply flag;
+    EXPECT_GE(SecondsOf([&] { flag = FetchFromMirror(farm_.FlagUrl(far)); }), 2 * 0.2);
+    EXPECT_EQ(flag.body, kHasCapacityFlag);
+    // Held to 2 MB/s whatever its own server could send.
+    MirrorReply whole;
+    EXPECT_GE(SecondsOf([&] { whole = FetchFromMirror(farm_.HttpsUrl(far)); }), 1.5);
+    EXPECT_TRUE(whole.body == content_);
+    // Every one of its at least 49 chunks of 64 KiB stops the connection for 30 ms.
+    MirrorReply paused;
+    EXPECT_GE(SecondsOf([&] { paused = FetchFromMirror(farm_.HttpUrl(stuttering)); }), 49 * 0.03);
+    EXPECT_TRUE(paused.body == content_);
+    // The servers behind the relays see the scheme the client used.
+    EXPECT_TRUE(
+        farm_.HasRequest(far, "https GET /download/setup.exe - 200 " + std::to_string(kFileSize)));
+    EXPECT_TRUE(farm_.HasRequest(
+        stuttering, "http GET /download/setup.exe - 200 " + std::to_string(kFileSize)));
 }
 
 }  // namespace

@@ -131,6 +131,22 @@ MirrorSettings& MirrorSettings::Silent() {
     return *this;
 }
 
+MirrorSettings& MirrorSettings::FarAway(int roundTripMs) {
+    settings_["relay"]["round_trip_ms"] = roundTripMs;
+    return *this;
+}
+
+MirrorSettings& MirrorSettings::RelayRate(int64_t bytesPerSecond) {
+    settings_["relay"]["rate"] = bytesPerSecond;
+    return *this;
+}
+
+MirrorSettings& MirrorSettings::LossPauses(double chance, int milliseconds) {
+    settings_["relay"]["pause_chance"] = chance;
+    settings_["relay"]["pause_ms"] = milliseconds;
+    return *this;
+}
+
 MirrorSettings& MirrorSettings::On(const std::string& fault,
                                    const std::vector<std::string>& kinds) {
     settings_[fault + "_on"] = kinds;

@@ -61,6 +61,17 @@ class MirrorSettings {
     // Reads the request and never answers, keeping the connection open until the client
     // leaves (head).
     MirrorSettings& Silent();
+    // Puts the mirror (either kind) far away behind a relay of the farm: every chunk of its
+    // connections waits half of roundTripMs each way, a connection's first bytes one round trip
+    // more (for the handshake the kernel answered at once), and on 0.5 % of chunks the
+    // connection stops for 200 ms (see LossPauses). ICMP pings reach the host as ever.
+    MirrorSettings& FarAway(int roundTripMs);
+    // With FarAway: the relay holds the mirror's answers to this many bytes per second over all
+    // its connections.
+    MirrorSettings& RelayRate(int64_t bytesPerSecond);
+    // With FarAway: each relayed chunk stops its connection with this chance (0 to 1) for this
+    // long.
+    MirrorSettings& LossPauses(double chance, int milliseconds);
     // The fault named as in the farm's JSON ("length", "no_length", "redirect", "status",
     // "stall_after", "close_after", "reset_after", "ignore_range", "corrupt", "rate",
     // "connection_rate", "silent") applies to exactly these request kinds.
@@ -78,7 +89,8 @@ class MirrorSettings {
 // A farm of download mirrors on loopback addresses, each on ports 80 and 443, run by
 // tools/mirror-farm/farm.py. Mirror i listens on <block>.(2 + i), where the block is
 // NORVIK_FARM_SUBNET ("127.0.0" when unset). A suite whose tests use it is declared with
-// norvik_add_test_suite(... FARM), which gives it a block of its own and runs its tests one at a time.
+// norvik_add_test_suite(... FARM), which gives it a block of its own and runs its tests one at a
+// time.
 //
 //   MirrorFarm farm(setupFilePath);
 //   farm.Add(MirrorSettings::Good());

@@ -5,9 +5,11 @@
   farm.py stop --state DIR
 
 Every mirror listens on ports 80 (HTTP) and 443 (HTTPS) of its own 127.x.y.z address. "good"
-mirrors are nginx processes; "fault" mirrors are fault_mirror.py processes. With "reports" the
-farm also runs report_service.py, the recording stand-in for the statistics and crash services,
-on port 443 of an address of its own. The HTTPS
+mirrors are nginx processes; "fault" mirrors are fault_mirror.py processes. A mirror with a
+"relay" is far away: relay.py listens on its ports 80 and 443 and passes every connection on, with
+the delay, rate and pauses it is set to, to the mirror's own server on ports 8080 and 8443. With
+"reports" the farm also runs report_service.py, the recording stand-in for the statistics and crash
+services, on port 443 of an address of its own. The HTTPS
 certificates are signed by a test CA kept beside CA.pem (made on first use, never installed into
 the machine's trust store). The PIDs of everything started are kept in DIR, and stop ends exactly
 those. With --owner, a watcher stops the farm when that process is gone. Standard library only.
@@ -29,12 +31,15 @@ import time
 
 sys.dont_write_bytecode = True  # keep the source folder clean
 import fault_mirror  # noqa: E402
+import relay  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_CA = os.path.normpath(os.path.join(HERE, "..", "..", "build", "test-ca", "ca.pem"))
 PORTS = (80, 443)
+# Where the server of a mirror behind a relay listens, in the order of PORTS.
+RELAYED_PORTS = (8080, 8443)
 REPORT_PORT = 443
-MIRROR_KEYS = {"address", "kind", "flag", "file"}
+MIRROR_KEYS = {"address", "kind", "flag", "file", "relay"}
 SAFE_FILE_NAME = re.compile(r"^[A-Za-z0-9_][A-Za-z0-9._-]*$")
 UNSAFE_PATH = re.compile(r"[\"'\\${};\s]")
 READY_TIMEOUT = 20.0
@@ -80,8 +85,9 @@ http {{
     tcp_nodelay on;
     server_tokens off;
     server {{
-        listen {address}:80;
-        listen {address}:443 ssl;
+        listen {address}:{http_port};
+        listen {address}:{https_port} ssl;
+        ssl_protocols TLSv1.2 TLSv1.3;
         ssl_certificate "{folder}/cert.pem";
         ssl_certificate_key "{folder}/key.pem";
         location = "/download/{name}" {{ alias "{file}"; }}
@@ -177,8 +183,19 @@ def check_mirror(mirror, where, seen):
     if faults and kind == "good":
         raise FarmError(f"{where}: fault settings need \"kind\": \"fault\"")
     problem = fault_mirror.check_faults(mirror)
+    if not problem and "relay" in mirror:
+        problem = relay.check_relay(mirror["relay"])
     if problem:
         raise FarmError(f"{where}: {problem}")
+
+
+def server_ports(mirror):
+    """The ports the mirror's own server listens on: the public ones, unless it is relayed."""
+    return RELAYED_PORTS if "relay" in mirror else PORTS
+
+
+def listened_ports(mirror):
+    return PORTS + RELAYED_PORTS if "relay" in mirror else PORTS
 
 
 def start_time(pid):
@@ -246,7 +263,7 @@ def end_processes(entries):
 
 
 def farm_listeners(addresses):
-    """'address:port' of every TCP listener on a farm address and port."""
+    """'address:port' of every TCP listener on a farm address and port, relayed ones included."""
     found = []
     with open("/proc/net/tcp", encoding="ascii") as sockets:
         next(sockets)
@@ -256,7 +273,7 @@ def farm_listeners(addresses):
                 continue
             address_hex, port_hex = fields[1].split(":")
             address = socket.inet_ntoa(struct.pack("<I", int(address_hex, 16)))
-            if address in addresses and int(port_hex, 16) in PORTS:
+            if address in addresses and int(port_hex, 16) in PORTS + RELAYED_PORTS:
                 found.append(f"{address}:{int(port_hex, 16)}")
     return found
 
@@ -392,7 +409,9 @@ def start_mirror(mirror, folder, ca_path, ca_key_path):
         with open(os.path.join(folder, "flag.txt"), "w", encoding="utf-8") as flag_file:
             flag_file.write(mirror["flag"])
         with open(os.path.join(folder, "nginx.conf"), "w", encoding="utf-8") as config_file:
+            http_port, https_port = server_ports(mirror)
             config_file.write(NGINX_CONFIG.format(folder=folder, address=mirror["address"],
+                                                  http_port=http_port, https_port=https_port,
                                                   name=os.path.basename(mirror["file"]),
                                                   file=mirror["file"]))
         nginx = shutil.which("nginx", path=os.environ.get("PATH", "") + ":/usr/sbin:/sbin")
@@ -404,13 +423,26 @@ def start_mirror(mirror, folder, ca_path, ca_key_path):
     else:
         settings = dict(mirror, cert=os.path.join(folder, "cert.pem"),
                         key=os.path.join(folder, "key.pem"),
-                        request_log=os.path.join(folder, "requests.log"))
+                        request_log=os.path.join(folder, "requests.log"),
+                        ports=list(server_ports(mirror)))
+        settings.pop("relay", None)
         settings_path = os.path.join(folder, "settings.json")
         with open(settings_path, "w", encoding="utf-8") as settings_file:
             json.dump(settings, settings_file, indent=1)
         command = [sys.executable, os.path.join(HERE, "fault_mirror.py"),
                    "--settings", settings_path]
         log_path = os.path.join(folder, "output.log")
+    return spawn(command, log_path), log_path
+
+
+def start_relay(mirror, folder):
+    settings = dict(mirror["relay"], address=mirror["address"],
+                    ports=[list(pair) for pair in zip(PORTS, RELAYED_PORTS)])
+    settings_path = os.path.join(folder, "relay.json")
+    with open(settings_path, "w", encoding="utf-8") as settings_file:
+        json.dump(settings, settings_file, indent=1)
+    log_path = os.path.join(folder, "relay.log")
+    command = [sys.executable, os.path.join(HERE, "relay.py"), "--settings", settings_path]
     return spawn(command, log_path), log_path
 
 
@@ -452,7 +484,8 @@ def start_farm(state, config_path, ca_path, owner):
     record = read_record(state)
     if record and any(map(is_running, record["processes"])):
         raise FarmError(f"a farm started from {state} still runs; stop it first")
-    listeners = [(mirror["address"], port) for mirror in mirrors for port in PORTS]
+    listeners = [(mirror["address"], port) for mirror in mirrors
+                 for port in listened_ports(mirror)]
     if reports:
         listeners.append((reports["address"], REPORT_PORT))
     check_ports_free(listeners)
@@ -466,7 +499,12 @@ def start_farm(state, config_path, ca_path, owner):
             process, log_path = start_mirror(mirror, folder, ca_path, ca_key_path)
             role = f"{mirror['kind']} mirror {mirror['address']}"
             remember(state, record, process, role)
-            started.append((role, mirror["address"], PORTS, process, log_path))
+            started.append((role, mirror["address"], server_ports(mirror), process, log_path))
+            if "relay" in mirror:
+                process, log_path = start_relay(mirror, folder)
+                role = f"relay {mirror['address']}"
+                remember(state, record, process, role)
+                started.append((role, mirror["address"], PORTS, process, log_path))
         if reports:
             process, log_path = start_report_service(
                 reports, os.path.join(state, reports["address"]), ca_path)
@@ -487,7 +525,8 @@ def start_farm(state, config_path, ca_path, owner):
         raise FarmError(str(error)) from None
     for mirror in mirrors:
         name = os.path.basename(mirror["file"])
-        print(f"{mirror['kind']:5} mirror http(s)://{mirror['address']}/download/{name}")
+        far = f" (relayed, {mirror['relay']['round_trip_ms']} ms)" if "relay" in mirror else ""
+        print(f"{mirror['kind']:5} mirror http(s)://{mirror['address']}/download/{name}{far}")
     if reports:
         records = reports.get("records") or os.path.join(state, reports["address"], "requests")
         print(f"reports      https://{reports['address']}/ recorded in {records}")

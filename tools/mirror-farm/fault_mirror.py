@@ -2,7 +2,7 @@
 """A download mirror that plays the faults a stock web server cannot.
 
 Serves one file under "/download/<file name>" and a capacity answer under "/flag.php", over HTTP
-on port 80 and HTTPS on port 443 of one address. farm.py starts it with a settings file; the
+on port 80 and HTTPS on port 443 of one address (8080 and 8443 behind a relay). farm.py starts it with a settings file; the
 fault settings and the request kinds each applies to are listed in FAULTS below and in the
 README's "Mirror farm" section. Standard library only.
 """
@@ -356,7 +356,8 @@ def main():
     tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     tls_context.load_cert_chain(settings["cert"], settings["key"])
     listeners = []
-    for port, context in ((80, None), (443, tls_context)):
+    http_port, https_port = settings.get("ports", (80, 443))
+    for port, context in ((http_port, None), (https_port, tls_context)):
         try:
             listeners.append((socket.create_server((settings["address"], port), backlog=128),
                               context))
