@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -276,8 +277,15 @@ class PersonLikeInstallTest : public ::testing::Test {
 
     // The finished page: the log's last install line, then the page's violet top.
     bool WaitForFinishedPage() {
-        return WaitForLog("Finish(AfterInstall)", 60s) &&
-               testing::WaitUntil([&] { return PixelAt(300, 5) != 0x00FFFFFF; }, 5s, 100ms);
+        const bool finished =
+            WaitForLog("Finish(AfterInstall)", 60s) &&
+            testing::WaitUntil([&] { return PixelAt(300, 5) != 0x00FFFFFF; }, 5s, 100ms);
+        if (!finished) {
+            const std::string log = Log();
+            std::fprintf(stderr, "The install log's end:\n%s\n",
+                         log.substr(log.size() > 9000 ? log.size() - 9000 : 0).c_str());
+        }
+        return finished;
     }
 
     std::string ProgramFolder() const {
