@@ -330,11 +330,14 @@ std::int32_t GetUnpackError() {
 }
 
 std::string GetUnpackErrorName() {
+    return UnpackErrorNameOf(unpackError);
+}
+
+std::string UnpackErrorNameOf(std::int32_t error) {
     static const char* const kNames[] = {
         "PointNull",     "SetupFileError", "DirWriteError", "MallocBrror",    "InstallFileError",
         "OpenFileError", "OffsetError",    "ReadFileError", "UnzipFileError",
     };
-    const std::int32_t error = unpackError;
     if (error == 0) {
         return "NoError";
     }

@@ -34,22 +34,21 @@ void WriteIconSize(long size) {
     }
 }
 
-// The desktop's stand-in for the settings-changed broadcast: the menu caches that desktops read.
-void RefreshMenuCaches() {
-    const DesktopTools tools = GetDesktopTools();
-    RunDesktopTool(tools.updateDesktopDatabase, {UserApplicationsFolder()}, true);
-    RunDesktopTool(tools.updateDesktopDatabase, {AllUsersApplicationsFolder()}, false);
-    RunDesktopTool(tools.xdgDesktopMenu, {"forceupdate"}, false);
-}
-
 }  // namespace
 
-void RefreshIcons() {
+// The menu caches that desktops read are the stand-in for the settings-changed broadcast.
+void RefreshUserIcons() {
     const long size = ReadIconSize();
     WriteIconSize(size + 1);
     std::this_thread::sleep_for(kIconSizeHold);
     WriteIconSize(size);
-    RefreshMenuCaches();
+    RunDesktopTool(GetDesktopTools().updateDesktopDatabase, {UserApplicationsFolder()}, true);
+}
+
+void RefreshSystemIcons() {
+    const DesktopTools tools = GetDesktopTools();
+    RunDesktopTool(tools.updateDesktopDatabase, {AllUsersApplicationsFolder()}, false);
+    RunDesktopTool(tools.xdgDesktopMenu, {"forceupdate"}, false);
 }
 
 }  // namespace norvik

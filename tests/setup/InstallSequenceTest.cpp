@@ -27,6 +27,7 @@
 #include "platform/TextCodec.h"
 #include "setup/ClientIds.h"
 #include "setup/InstallSequence.h"
+#include "setup/LocalMachineSteps.h"
 #include "setup/ProductLaunch.h"
 #include "setup/ProductVersion.h"
 #include "setup/SetupFacts.h"
@@ -313,7 +314,7 @@ class InstallTest : public ::testing::Test {
             text = manifest;
             return true;
         };
-        sources.processes = [ours] {
+        const auto processes = [ours] {
             std::vector<RunningProcess> processes;
             for (const RunningProcess& process : ListRunningProcesses()) {
                 if (process.imagePath.rfind(ours, 0) == 0) {
@@ -322,6 +323,7 @@ class InstallTest : public ::testing::Test {
             }
             return processes;
         };
+        sources.machineSteps = MakeLocalMachineSteps({sources.readManifest, processes});
         return sources;
     }
     std::unique_ptr<InstallSequence> MakeSequence(const TestPackage& package,

@@ -34,6 +34,12 @@ void WriteIconSizeText(const std::string& text) {
     ASSERT_EQ(key.SetValueString(kShellIconSizeValue, text), ERROR_SUCCESS);
 }
 
+// The whole refresh, as the install does it.
+void RefreshBothHalves() {
+    RefreshUserIcons();
+    RefreshSystemIcons();
+}
+
 class IconRefreshTest : public ::testing::Test {
   protected:
     testing::TemporaryFolder folder;
@@ -61,7 +67,7 @@ TEST_F(IconRefreshTest, IconSizeGoesUpForAMomentAndBack) {
             }
         });
         const auto start = std::chrono::steady_clock::now();
-        RefreshIcons();
+        RefreshBothHalves();
         const auto took = std::chrono::steady_clock::now() - start;
         done = true;
         watcher.join();
@@ -77,7 +83,7 @@ TEST_F(IconRefreshTest, IconSizeGoesUpForAMomentAndBack) {
 
 TEST_F(IconRefreshTest, MenuCachesOfBothApplicationsFoldersAreRebuilt) {
     testing::StandInDesktopTools tools(folder.Path());
-    RefreshIcons();
+    RefreshBothHalves();
     const std::string uid = std::to_string(geteuid());
     EXPECT_EQ(tools.Calls(), (std::vector<std::string>{
                                  "update-desktop-database|" + uid + "|" + user.Home() +
@@ -109,7 +115,7 @@ TEST_F(IconRefreshTest, RootThroughSudoRebuildsTheUsersCacheAsTheUser) {
     machine.xdgDesktopMenu = "/nonexistent/xdg-desktop-menu";
     const DesktopTools previous = GetDesktopTools();
     UseDesktopTools(machine);
-    RefreshIcons();
+    RefreshBothHalves();
     UseDesktopTools(previous);
     EXPECT_EQ(testing::OwnerOf(userApplications + "/mimeinfo.cache"),
               static_cast<long>(account.Uid()));

@@ -32,6 +32,13 @@ struct ExpectedEntry {
     std::string target;  // Exec's only word, or URL
 };
 
+// Both halves of the install's set, in the install's order.
+void CreateWholeSet(const std::wstring& programFolder, bool isX64, bool desktopShortcut,
+                    const ShortcutTexts& texts) {
+    CreateUserShortcuts(programFolder, isX64, desktopShortcut, texts);
+    CreateAllUsersShortcuts(programFolder, isX64, texts);
+}
+
 class ShortcutSetTest : public ::testing::Test {
   protected:
     testing::TemporaryFolder folder;
@@ -108,7 +115,7 @@ class ShortcutSetTest : public ::testing::Test {
 TEST_F(ShortcutSetTest, MakesTheWholeSetInOrderForEitherWordSize) {
     for (const bool isX64 : {false, true}) {
         SCOPED_TRACE(isX64 ? "x64" : "x86");
-        CreateShortcutSet(L"/opt/Norvik/Norvik Zentaro Downloader", isX64, true, EnglishTexts());
+        CreateWholeSet(L"/opt/Norvik/Norvik Zentaro Downloader", isX64, true, EnglishTexts());
         if (isX64) {
             std::vector<ExpectedEntry> both = Expected(false, true);
             const std::vector<ExpectedEntry> x64 = Expected(true, true);
@@ -127,7 +134,7 @@ TEST_F(ShortcutSetTest, MakesTheWholeSetInOrderForEitherWordSize) {
 }
 
 TEST_F(ShortcutSetTest, ClearedDesktopBoxMakesSixEntries) {
-    CreateShortcutSet(L"/opt/Norvik/Norvik Zentaro Downloader", false, false, EnglishTexts());
+    CreateWholeSet(L"/opt/Norvik/Norvik Zentaro Downloader", false, false, EnglishTexts());
     ExpectEntries(Expected(false, false));
     EXPECT_EQ(MadeEntries().size(), 6u);
     EXPECT_FALSE(log.Has("Create DESKTOP Icons Finish."));
@@ -137,7 +144,7 @@ TEST_F(ShortcutSetTest, ClearedDesktopBoxMakesSixEntries) {
 TEST_F(ShortcutSetTest, UnwritableAllUsersFolderFailsOnlyItsEntries) {
     // Root may write anywhere; a file where the all-users folder belongs stops even root.
     testing::WriteTextFile(user.SystemRootFolder() + "/usr/local/share/applications", "");
-    CreateShortcutSet(L"/opt/Norvik/Norvik Zentaro Downloader", false, true, EnglishTexts());
+    CreateWholeSet(L"/opt/Norvik/Norvik Zentaro Downloader", false, true, EnglishTexts());
     std::vector<ExpectedEntry> expected = Expected(false, true);
     expected.resize(4);
     ExpectEntries(expected);
@@ -154,7 +161,7 @@ TEST_F(ShortcutSetTest, RootThroughSudoLeavesTheUsersEntriesToTheUser) {
     for (const std::string& folder : {user.Home(), user.Home() + "/Desktop"}) {
         ASSERT_EQ(chown(folder.c_str(), account.Uid(), account.Gid()), 0);
     }
-    CreateShortcutSet(L"/opt/Norvik/Norvik Zentaro Downloader", false, true, EnglishTexts());
+    CreateWholeSet(L"/opt/Norvik/Norvik Zentaro Downloader", false, true, EnglishTexts());
     ExpectEntries(Expected(false, true));
 
     const std::string applications = user.Home() + "/.local/share/applications";
