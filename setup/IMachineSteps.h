@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "package/SetupFileHeader.h"
@@ -33,9 +34,9 @@ class IMachineSteps {
     virtual bool MakeProgramFolder(const std::wstring& folder) = 0;
     // Copies the downloaded setup file from its open descriptor into a folder only root
     // controls, digesting it on the way against the manifest for the word size that this
-    // program carries; that copy is what Unpack reads. True, with the copy's header in header
-    // (left as it was when the copy has none), when the bytes are the manifest's file.
-    virtual bool TakeSetupFile(int fd, bool isX64, SetupFileHeader& header) = 0;
+    // program carries; that copy is what Unpack reads. True when the bytes are the manifest's
+    // file; copyHeader then holds the copy's header, unless it has none.
+    virtual bool TakeSetupFile(int fd, bool isX64, std::optional<SetupFileHeader>& copyHeader) = 0;
     // Ends running copies of the product's programs (the running-product guard).
     virtual void CloseRunningProducts(const std::wstring& programFolder) = 0;
     // Unpacks the taken setup file for the program folder, replacing the earlier install by its

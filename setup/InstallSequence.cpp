@@ -279,9 +279,12 @@ void InstallSequence::RunInstallPhase(const InstallRequest& request) {
 void InstallSequence::TakeSetupFile(SetupFileHeader& productRecord) {
     // Opened with this process's own rights: the window side reads only what its user can.
     const OpenedFile setupFile = OpenForReading(ToNarrow(packagePath_));
-    if (setupFile.fd.IsOpen()) {
+    std::optional<SetupFileHeader> copyHeader;
+    if (setupFile.fd.IsOpen() &&
         sources_.machineSteps->TakeSetupFile(setupFile.fd.Get(), productRecord.isX64 != 0,
-                                             productRecord);
+                                             copyHeader) &&
+        copyHeader) {
+        productRecord = *copyHeader;
     }
 }
 

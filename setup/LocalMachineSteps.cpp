@@ -38,9 +38,10 @@ class LocalMachineSteps final : public IMachineSteps {
         return IsDirectory(ToNarrow(folder));
     }
 
-    bool TakeSetupFile(int fd, bool isX64, SetupFileHeader& header) override {
+    bool TakeSetupFile(int fd, bool isX64, std::optional<SetupFileHeader>& copyHeader) override {
         DropTakenCopy();
         unpackedFolder_.clear();
+        record_ = SetupFileHeader{};
         DownloadCfg manifest;
         std::string text;
         if (!sources_.readManifest || !sources_.readManifest(isX64, text) ||
@@ -60,10 +61,10 @@ class LocalMachineSteps final : public IMachineSteps {
         SetupFileHeader read;
         if (copy.fd.IsOpen() && LocateSetupFileHeader(copy.fd.Get(), headerOffset, fileLength) &&
             ReadFileRegion(copy.fd.Get(), headerOffset, kSetupFileHeaderSize, &read)) {
-            header = read;
+            copyHeader = read;
+            record_ = read;
             isX64_ = read.isX64 != 0;
         }
-        record_ = header;
         return true;
     }
 
