@@ -3,9 +3,15 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/DesktopUserSplit.h"
+#include "app/RootHelper.h"
+#include "app/RootHelperRequest.h"
+#include "app/StartMode.h"
+#include "platform/DesktopUser.h"
 #include "platform/TextCodec.h"
 #include "platform/files/FileChecks.h"
 #include "platform/window/WindowSystem.h"
+#include "setup/HelperMachineSteps.h"
 #include "setup/SetupDlg.h"
 #include "system/DebugSettings.h"
 #include "system/DocumentsPath.h"
@@ -16,18 +22,25 @@
 #include "ui/CWndShadow.h"
 #include "ui/DialogRunner.h"
 #include "ui/InfoViewDlg.h"
+#include "ui/SystemMessageBox.h"
 
 namespace norvik {
 namespace {
 
 constexpr char kSetupVersion[] = "1.0.6.0";
+constexpr char kRightsNotGiven[] =
+    "Installing Norvik Zentaro Downloader needs administrator rights, and they were not given.";
 
 // The setup window and the info view live until the process ends: worker threads may still
 // use them while it does.
-SetupDlg& SetupWindow(InfoViewDlg* infoView = nullptr) {
-    static auto* window = [infoView] {
+SetupDlg& SetupWindow(InfoViewDlg* infoView = nullptr,
+                      std::shared_ptr<IMachineSteps> machineSteps = nullptr) {
+    static auto* window = [infoView, &machineSteps] {
         SetupHooks hooks;
         hooks.infoView = infoView;
+        if (machineSteps) {
+            hooks.sources.machineSteps = std::move(machineSteps);
+        }
         return new SetupDlg(std::move(hooks));
     }();
     return *window;
@@ -72,10 +85,15 @@ int MainDialogProc(IWindowHost* window, unsigned message, WPARAM wParam, LPARAM 
     return setupWindow.DialogProc(window, message, wParam, lParam);
 }
 
-}  // namespace
+// How the machine-wide steps are reached.
+struct MachineReach {
+    std::shared_ptr<IMachineSteps> steps;  // the root helper's; null: this process does them
+    bool refused = false;                  // a plain user was not given administrator rights
+};
 
-int RunSetupProgram() {
-    const bool infoViewShown = ShowInfoViewIfEnabled();
+// The window side: start-up, the setup window, shut-down.
+int RunSetupProgram(MachineReach reach) {
+    const bool infoViewShown = !reach.refused && ShowInfoViewIfEnabled();
     ILog& log = GetLog();
     log.Open(InstallLogPath());
     log.SetLogCallback(ForwardToInfoView);
@@ -89,14 +107,62 @@ int RunSetupProgram() {
     if (GetWindowSystem() == nullptr) {
         std::fprintf(stderr, "no display: set DISPLAY or run under Xvfb\n");
         exitCode = 1;
+    } else if (reach.refused) {
+        std::fprintf(stderr, "%s\n", kRightsNotGiven);
+        const std::atomic<bool> never{false};
+        ShowSystemMessageBox(nullptr, ToWide(kRightsNotGiven), L"Norvik Zentaro Downloader", never);
+        exitCode = 1;
     } else {
-        SetupDlg& window = SetupWindow(infoViewShown ? &InfoView() : nullptr);
+        SetupDlg& window =
+            SetupWindow(infoViewShown ? &InfoView() : nullptr, std::move(reach.steps));
         window.SetWindowProcedure(MainDialogProc);
         DialogBoxModal(window, nullptr, kSetupDialogTemplate);
         window.ReleaseThreads();
     }
     LogLine("Exit app.");
     return exitCode;
+}
+
+// A plain user's start: the helper through pkexec, before any window; without a display there is
+// nothing to install with and nobody to ask.
+int RunWithRightsAsked() {
+    if (GetWindowSystem() == nullptr) {
+        return RunSetupProgram(MachineReach{});
+    }
+    UniqueFd socket;
+    pid_t pkexec = -1;
+    if (!AskForRootHelper(socket, pkexec)) {
+        return RunSetupProgram(MachineReach{nullptr, true});
+    }
+    // pkexec and the helper end once this process, and with it the socket, is gone.
+    return RunSetupProgram(MachineReach{MakeHelperMachineSteps(std::move(socket)), false});
+}
+
+// The window side a split started: its helper is on the agreed descriptor.
+int RunAsWindowSide() {
+    UniqueFd socket(kWindowSideSocket);
+    if (!WaitForHelperReady(socket.Get())) {
+        return RunSetupProgram(MachineReach{nullptr, true});
+    }
+    return RunSetupProgram(MachineReach{MakeHelperMachineSteps(std::move(socket)), false});
+}
+
+}  // namespace
+
+int StartSetup(int argc, char** argv) {
+    switch (ChooseStartMode(argc, argv)) {
+        case StartMode::RootHelper:
+            return RunRootHelperOnStandardInput();
+        case StartMode::WindowSide:
+            return RunAsWindowSide();
+        case StartMode::SplitForUser:
+            return SplitForDesktopUser(*FindDesktopUser());
+        case StartMode::AskForRights:
+            return RunWithRightsAsked();
+        case StartMode::OneProcess:
+            break;
+    }
+    return RunSetupProgram(MachineReach{});
 }
 
 }  // namespace norvik

@@ -169,4 +169,13 @@ std::unique_ptr<IMachineSteps> MakeHelperMachineSteps(UniqueFd socket) {
     return std::make_unique<HelperMachineSteps>(std::move(socket));
 }
 
+bool WaitForHelperReady(int socket) {
+    MachineAnswer answer;
+    UniqueFd unexpected;
+    return ReceiveRecord(socket, &answer, sizeof answer, unexpected) == RecordReceipt::Received &&
+           answer.magic == kMachineAnswerMagic &&
+           static_cast<MachineAnswerKind>(answer.kind) == MachineAnswerKind::Ready &&
+           !unexpected.IsOpen();
+}
+
 }  // namespace norvik

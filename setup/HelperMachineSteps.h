@@ -13,4 +13,8 @@ namespace norvik {
 // failure report) and the log says so once.
 std::unique_ptr<IMachineSteps> MakeHelperMachineSteps(UniqueFd socket);
 
+// Waits for the helper's first record on socket; false when the other end closed (the helper
+// never started: its start was refused or cancelled) or sent anything else.
+bool WaitForHelperReady(int socket);
+
 }  // namespace norvik

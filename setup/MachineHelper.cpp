@@ -105,8 +105,10 @@ HelperEnd ServeMachineSteps(int socket, IMachineSteps& steps) {
     answerSocket = socket;
     answerLost = false;
     GetLog().SetLogCallback(SendLogLine);
-    HelperEnd end = HelperEnd::WindowSideClosed;
-    for (;;) {
+    HelperEnd end = SendAnswer(MakeMachineAnswer(MachineAnswerKind::Ready))
+                        ? HelperEnd::WindowSideClosed
+                        : HelperEnd::AnswerNotSent;
+    while (end == HelperEnd::WindowSideClosed) {
         MachineRequest request;
         UniqueFd passed;
         const RecordReceipt receipt = ReceiveRecord(socket, &request, sizeof request, passed);

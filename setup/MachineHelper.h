@@ -11,10 +11,10 @@ enum class HelperEnd {
     AnswerNotSent = 3,     // the window side stopped listening
 };
 
-// The root helper's loop: reads requests (MachineRecords.h) from socket until the window side
-// closes it, checks each on its own and has steps carry it out, sending its log lines and unpack
-// reports back as they happen, then its Done record. A malformed request ends the loop before
-// anything of it is done; what is wrong goes to standard error.
+// The root helper's loop: says it is ready (a Ready record), then reads requests (MachineRecords.h)
+// from socket until the window side closes it, checks each on its own and has steps carry it out,
+// sending its log lines and unpack reports back as they happen, then its Done record. A malformed
+// request ends the loop before anything of it is done; what is wrong goes to standard error.
 HelperEnd ServeMachineSteps(int socket, IMachineSteps& steps);
 
 }  // namespace norvik

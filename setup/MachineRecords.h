@@ -45,6 +45,7 @@ enum class MachineAnswerKind : std::uint32_t {
     LogLine = 1,   // text: one message of the install log
     Progress = 2,  // values: the unpack's report (kind, value, extra)
     Done = 3,      // values[0]: the step's result (bool, or HRESULT for Unpack); see below
+    Ready = 4,     // the helper's first record: it runs as root and serves requests
 };
 
 // Done of TakeSetupFile: values[1] is 1 when text holds the copy's 4096-byte header. Done of

@@ -26,6 +26,9 @@ ForkedHelper::ForkedHelper(MachineStepSources sources) {
         steps.reset();  // the taken copy goes
         _exit(static_cast<int>(end));
     }
+    if (pid_ > 0 && !WaitForHelperReady(socket_.Get())) {
+        socket_.Reset();
+    }
 }
 
 ForkedHelper::~ForkedHelper() {

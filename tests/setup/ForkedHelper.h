@@ -11,7 +11,7 @@
 namespace norvik::testing {
 
 // The root helper's loop in a child of the test process, serving local machine steps over a
-// socket pair; the test keeps the window side's end.
+// socket pair; the test keeps the window side's end, past the helper's Ready record.
 class ForkedHelper {
   public:
     explicit ForkedHelper(MachineStepSources sources);
