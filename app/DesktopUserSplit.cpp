@@ -1,6 +1,8 @@
 #include "app/DesktopUserSplit.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,23 +45,29 @@ std::vector<std::string> WindowSideEnvironment(const DesktopUser& user) {
 
 // Runs in the forked child: only system calls from here on.
 [[noreturn]] void BecomeWindowSide(const UniqueFd& program, const UniqueFd& socket,
-                                   const DesktopUser& user, const std::vector<gid_t>& groups,
-                                   char** arguments, char** environment) {
+                                   const UniqueFd& ping, const DesktopUser& user,
+                                   const std::vector<gid_t>& groups, char** arguments,
+                                   char** environment) {
     setsid();
     const int nothing = open("/dev/null", O_RDONLY);
     if (nothing >= 0) {
         dup2(nothing, STDIN_FILENO);
     }
-    // The socket on its agreed number, the program just above it, everything else closed. Both
-    // move out of the way first, as either may stand on the other's number.
+    // The socket on its agreed number, the program just above it, the ping socket above that,
+    // everything else closed. All move out of the way first, as any may stand on another's
+    // number.
     const int socketCopy = fcntl(socket.Get(), F_DUPFD_CLOEXEC, kSpareDescriptors);
     const int programCopy = fcntl(program.Get(), F_DUPFD_CLOEXEC, kSpareDescriptors);
+    const int pingCopy = ping.IsOpen() ? fcntl(ping.Get(), F_DUPFD_CLOEXEC, kSpareDescriptors) : -1;
     if (socketCopy < 0 || programCopy < 0 || dup2(socketCopy, kWindowSideSocket) < 0 ||
         dup2(programCopy, kWindowSideSocket + 1) < 0 ||
         fcntl(kWindowSideSocket + 1, F_SETFD, FD_CLOEXEC) != 0) {
         _exit(126);
     }
-    close_range(kWindowSideSocket + 2, ~0U, 0);
+    if (pingCopy >= 0 && dup2(pingCopy, kWindowSidePingSocket) < 0) {
+        _exit(126);
+    }
+    close_range(kWindowSidePingSocket + (pingCopy >= 0 ? 1 : 0), ~0U, 0);
     if (!DropToUserForGood(user.uid, user.gid, groups)) {
         _exit(126);
     }
@@ -82,6 +90,8 @@ int SplitForDesktopUser(const DesktopUser& user) {
     UniqueFd windowEnd;
     // Opened now: the user may be unable to reach the program's folder.
     const UniqueFd program(open("/proc/self/exe", O_PATH | O_CLOEXEC));
+    // Pings need a raw socket, which only root may open; the user's side keeps this one.
+    const UniqueFd ping(socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
     if (!program.IsOpen() || !MakeRecordSocketPair(helperEnd, windowEnd)) {
         std::fprintf(stderr, "norvik-setup: the setup could not split for the desktop user.\n");
         return 1;
@@ -94,7 +104,8 @@ int SplitForDesktopUser(const DesktopUser& user) {
     const pid_t child = fork();
     if (child == 0) {
         helperEnd.Reset();
-        BecomeWindowSide(program, windowEnd, user, groups, arguments.data(), environment.data());
+        BecomeWindowSide(program, windowEnd, ping, user, groups, arguments.data(),
+                         environment.data());
     }
     windowEnd.Reset();
     if (child < 0) {

@@ -1,5 +1,9 @@
 #include "app/SetupEntry.h"
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -7,6 +11,7 @@
 #include "app/RootHelper.h"
 #include "app/RootHelperRequest.h"
 #include "app/StartMode.h"
+#include "download/IcmpPinger.h"
 #include "platform/DesktopUser.h"
 #include "platform/TextCodec.h"
 #include "platform/files/FileChecks.h"
@@ -138,8 +143,25 @@ int RunWithRightsAsked() {
     return RunSetupProgram(MachineReach{MakeHelperMachineSteps(std::move(socket)), false});
 }
 
-// The window side a split started: its helper is on the agreed descriptor.
+bool IsRawIcmpSocket(int fd) {
+    int type = 0;
+    int protocol = 0;
+    socklen_t size = sizeof(type);
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0) {
+        return false;
+    }
+    size = sizeof(protocol);
+    return type == SOCK_RAW && getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &size) == 0 &&
+           protocol == IPPROTO_ICMP;
+}
+
+// The window side a split started: its helper is on the agreed descriptor, and root's ping
+// socket beside it when root could open one.
 int RunAsWindowSide() {
+    if (IsRawIcmpSocket(kWindowSidePingSocket) &&
+        fcntl(kWindowSidePingSocket, F_SETFD, FD_CLOEXEC) == 0) {
+        IcmpPinger::KeepRawSocket(kWindowSidePingSocket);
+    }
     UniqueFd socket(kWindowSideSocket);
     if (!WaitForHelperReady(socket.Get())) {
         return RunSetupProgram(MachineReach{nullptr, true});

@@ -5,8 +5,10 @@ namespace norvik {
 // The switches the setup gives itself; any other argument changes nothing.
 inline constexpr char kRootHelperSwitch[] = "--norvik-root-helper";
 inline constexpr char kWindowSideSwitch[] = "--norvik-window-side";
-// The window side of a split finds its end of the helper's socket here.
+// The window side of a split finds its end of the helper's socket here, and on the number after
+// the next the raw ICMP socket root opened for its pings, when root could.
 inline constexpr int kWindowSideSocket = 3;
+inline constexpr int kWindowSidePingSocket = kWindowSideSocket + 2;
 
 // How this start of the program runs.
 enum class StartMode {

@@ -234,7 +234,7 @@ HRESULT DownloaderCurl::DownloadConfig(const std::string& manifestUrl,
 }
 
 bool DownloaderCurl::OpenManifestFile() {
-    manifestTransfer_.file = OpenStreamForWriting(manifestFilePath_, WriteMode::TruncateOwned);
+    manifestTransfer_.file = OpenStreamForWriting(manifestFilePath_, WriteMode::Truncate);
     return manifestTransfer_.file != nullptr;
 }
 

@@ -10,7 +10,6 @@
 #include "download/DownloaderCurl.h"
 #include "download/HttpTransfer.h"
 #include "platform/MonotonicTick.h"
-#include "platform/files/CheckedFiles.h"
 #include "platform/files/FileAccess.h"
 #include "system/InstallLog.h"
 
@@ -123,7 +122,7 @@ HRESULT DownloaderCurl::BeginDownload(const DownloadCfg& manifest) {
             errorCode_ = DownloadMallocError;
             return E_POINTER;
         }
-        outputFile_ = OpenStreamForWriting(manifest_.targetPath, WriteMode::TruncateOwned);
+        outputFile_ = OpenStreamForWriting(manifest_.targetPath, WriteMode::Truncate);
         const int openError = errno;
         fileWriteFailed_ = false;
         LogLine("Download_BeginDownload : OpenFile(%d), FileSize(%d), Mutex(%d), File(%s).\n",
@@ -360,9 +359,6 @@ void DownloaderCurl::CheckFinish(DownloadItem* item) {
 void DownloaderCurl::FinishDownload() {
     LogLine("Download_CheckFinish : Finish download.\n");
     const bool fileComplete = !fileWriteFailed_;
-    if (fileComplete && outputFile_ != nullptr) {
-        RememberCheckedFile(fileno(outputFile_));  // the unpack reads exactly these bytes
-    }
     CloseFile();
     if (!fileComplete) {
         // The image is right but the file on disk is not: never report that as finished.

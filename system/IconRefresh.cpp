@@ -42,13 +42,13 @@ void RefreshUserIcons() {
     WriteIconSize(size + 1);
     std::this_thread::sleep_for(kIconSizeHold);
     WriteIconSize(size);
-    RunDesktopTool(GetDesktopTools().updateDesktopDatabase, {UserApplicationsFolder()}, true);
+    RunDesktopTool(GetDesktopTools().updateDesktopDatabase, {UserApplicationsFolder()});
 }
 
 void RefreshSystemIcons() {
     const DesktopTools tools = GetDesktopTools();
-    RunDesktopTool(tools.updateDesktopDatabase, {AllUsersApplicationsFolder()}, false);
-    RunDesktopTool(tools.xdgDesktopMenu, {"forceupdate"}, false);
+    RunDesktopTool(tools.updateDesktopDatabase, {AllUsersApplicationsFolder()});
+    RunDesktopTool(tools.xdgDesktopMenu, {"forceupdate"});
 }
 
 }  // namespace norvik

@@ -3,7 +3,9 @@
 // records each run, the statistics service, and the web opener and desktop tools recorded.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "download/IcmpPinger.h"
 #include "download/ManifestWriter.h"
 #include "norvik/DeploymentSettings.h"
 #include "package/SetupFileHeader.h"
@@ -355,6 +358,10 @@ class InstallTest : public ::testing::Test {
     // The final report of the run, as the window sends it when it closes.
     nlohmann::json FinalReport() {
         EXPECT_TRUE(statistics_->SendFinalReport(CloseRecord{}));
+        return ReceivedReport();
+    }
+    // The report the service took, in the process that runs it.
+    nlohmann::json ReceivedReport() {
         for (const testing::CapturedRequest& request : service_.WaitForRequests(1, 10s)) {
             nlohmann::json report = nlohmann::json::parse(
                 testing::FindPart(testing::MultipartParts(request), "json_data").content, nullptr,
@@ -422,39 +429,107 @@ class InstallTest : public ::testing::Test {
     std::unique_ptr<testing::ForkedHelper> helper_;
 };
 
-// One attempt installs a package from the mirror farm, the machine-wide steps done by the root
-// helper: files, uninstaller, uninstall key, desktop entries, finish page, the product's first run
-// and reports, the helper's log lines in their places; the finished page's launch then starts
-// the product as the desktop user.
-TEST_F(InstallTest, InstallsFromTheMirrorsThroughTheRootHelperAndLaunchesAsTheDesktopUser) {
+// The window side, a child of the test that gave up root for the desktop user for good, installs
+// a package from the mirror farm while a root helper does the machine-wide steps: files,
+// uninstaller, uninstall key, desktop entries, finish page, the product's first run as root and
+// reports, the helper's log lines in their places; the finished page's launch then starts the
+// product as the desktop user, a plain child of the window side.
+TEST_F(InstallTest, WindowSideAsTheDesktopUserInstallsThroughTheRootHelperAndLaunches) {
     testing::DesktopUserAccount desktopUser(user_.Home());
     ASSERT_TRUE(desktopUser.Made());
-    user_.Environment().Set("SUDO_UID", desktopUser.UidText());
+    for (const std::string& folder : {user_.Home(), user_.Home() + "/Desktop"}) {
+        ASSERT_EQ(chown(folder.c_str(), desktopUser.Uid(), desktopUser.Gid()), 0);
+    }
     const TestPackage package = MakeTestPackage("v1", ProductFiles{});
     ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
     const std::unique_ptr<InstallSequence> sequence =
         MakeSequenceThroughHelper(package, InstallPacing{});
     const InstallRequest request = Request();
-    sequence->DoInstall(request);
-    ASSERT_TRUE(observer_.Finished());
-    EXPECT_EQ(observer_.Phases(),
-              (std::vector<InstallPhase>{InstallPhase::Downloading, InstallPhase::Downloaded,
-                                         InstallPhase::Installing, InstallPhase::Unpacking,
-                                         InstallPhase::Unpacked, InstallPhase::Waiting,
-                                         InstallPhase::Done}));
-    EXPECT_EQ(observer_.Permille(), 1000);
-    EXPECT_EQ(observer_.FailureBoxes(), 0);
-    LaunchInstalledProduct(observer_.Outcome());
-
     const std::string program = ProgramFolder();
-    EXPECT_EQ(observer_.Outcome().programFolder, ToWide(program));
+    const std::string target = DownloadTarget();
+    // Root's ping socket goes with the window side, as a split gives it.
+    const UniqueFd ping(socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
+    // Whatever the window side finds wrong shows in its own output; the test sees its verdict.
+    ASSERT_TRUE(testing::RunAsAccount(desktopUser.Uid(), desktopUser.Gid(), [&] {
+        IcmpPinger::KeepRawSocket(ping.Get());
+        sequence->DoInstall(request);
+        EXPECT_TRUE(observer_.Finished());
+        EXPECT_EQ(observer_.Phases(),
+                  (std::vector<InstallPhase>{InstallPhase::Downloading, InstallPhase::Downloaded,
+                                             InstallPhase::Installing, InstallPhase::Unpacking,
+                                             InstallPhase::Unpacked, InstallPhase::Waiting,
+                                             InstallPhase::Done}));
+        EXPECT_EQ(observer_.Permille(), 1000);
+        EXPECT_EQ(observer_.FailureBoxes(), 0);
+        EXPECT_EQ(observer_.Outcome().programFolder, ToWide(program));
+        LaunchInstalledProduct(observer_.Outcome());
+
+        const InstallResults results = sequence->Results();
+        const std::string installId = results.installId;
+        const int seconds = results.downloadSeconds;
+        EXPECT_TRUE(results.downloadOk);
+        EXPECT_TRUE(results.unpackOk);
+        EXPECT_GE(seconds, 1);
+        EXPECT_TRUE(WaitFor([this] { return Runs().size() == 2; }, 5s)) << "the launched run";
+        const std::vector<std::string> runs = Runs();
+        EXPECT_EQ(runs.at(0), "0|/install|/add_plan|/ID:" + installId +
+                                  "|/new|/time:" + std::to_string(seconds));
+        EXPECT_EQ(installId.find_first_not_of("0123456789abcdef"), std::string::npos);
+        EXPECT_EQ(installId.size(), 32u);
+        EXPECT_EQ(runs.at(1), desktopUser.UidText() + "|--installmode");
+
+        EXPECT_EQ(Opened(), desktopUser.UidText() + "|" +
+                                AppendClientIds(std::string(kWebsiteUrl) +
+                                                "/?install=downloader&source=" + request.sourceTag +
+                                                "&status=install_complete&v=1.2.0.0") +
+                                "\n");
+        EXPECT_TRUE(statistics_->SendFinalReport(CloseRecord{}));
+
+        EXPECT_TRUE(LoggedInOrder(
+            log_.Messages(),
+            {"Url : http://" + std::string(kDownloadHost) + "/setup/downloader_norvik/…",
+             "Download Finish Result : succeed(5).\n",
+             "Begin install...\n",
+             "Do Install File : " + target,
+             "Install Path : " + program,
+             "Begin IsNewInstall : bHasOldVersion (0)\n",
+             "Begin depack file.\n",
+             "Begin delete file.(" + program + ")",
+             "End delete file.",
+             "Begin unpack file.\n",
+             "Write uninstall file.\n",
+             "Install File Result 0",
+             "Create Icons for x86",
+             "Create DESKTOP Icons Finish.",
+             "Create START_MENU Icons Finish.",
+             "Create COMMON_MENU Icons Finish.",
+             "Refresh Icons Finish.",
+             "ShowFinishWebPage bHasOldVersion(0), bNewFlag(1), g_updateOldVersion(0)",
+             "New flag : New New New, OldVersion : FALSE",
+             "ShowFinishWebPage : bNewFlag.\n",
+             "New : 1, Has old version : 0, MiniMode : 0\n",
+             "Run MainExe.exe /install",
+             "Run Install Params: /install /add_plan /ID:" + installId +
+                 " /new  /time:" + std::to_string(seconds) + " .\n",
+             "Run main exe install : ExitCode(7), nWaitCount(…",
+             "UpdateCtrlStatus(AfterInstall)",
+             "Write Setup Cfg Flag : 3, root(Norvik Zentaro Downloader), key(cfg_flag).\n",
+             "Finish(AfterInstall)",
+             "Run Qix!!! " + program + "/Norvik Zentaro Downloader.exe"}));
+        return !::testing::Test::HasFailure();
+    }));
+    const nlohmann::json report = ReceivedReport();
+    EXPECT_EQ(report.value("install_status", ""), "success");
+    EXPECT_EQ(report.value("show_thankyou", ""), "true");
+
     EXPECT_TRUE(testing::SameFiles(package.product, program));
     EXPECT_EQ(testing::ReadBytes(program + "/uninstall.exe"), kUninstaller);
     const testing::Bytes setupFile = testing::ReadBytes(package.setupFile);
     const auto header = setupFile.begin() + testing::HeaderOffsetOf(setupFile);
     EXPECT_EQ(testing::ReadBytes(program + "/uninstall.exe.bin"),
               testing::Bytes(header, header + kSetupFileHeaderSize));
-    EXPECT_EQ(testing::ReadBytes(DownloadTarget()), setupFile);
+    EXPECT_EQ(testing::ReadBytes(target), setupFile);
+    EXPECT_EQ(testing::OwnerOf(target), static_cast<long>(desktopUser.Uid()));
 
     EXPECT_EQ(UninstallValue("InstallLocation"), program);
     EXPECT_EQ(UninstallValue("DisplayName"), "Norvik Zentaro Downloader (2024-05-06)");
@@ -470,63 +545,10 @@ TEST_F(InstallTest, InstallsFromTheMirrorsThroughTheRootHelperAndLaunchesAsTheDe
     EXPECT_EQ(entries.size(), 7u) << "the desktop's, and three in each applications folder";
     for (const std::string& entry : entries) {
         EXPECT_EQ(testing::DesktopFileProblems(entry), "") << entry;
+        const bool allUsers = entry.rfind(user_.SystemRootFolder(), 0) == 0;
+        EXPECT_EQ(testing::OwnerOf(entry), allUsers ? 0L : static_cast<long>(desktopUser.Uid()))
+            << entry;
     }
-
-    const InstallResults results = sequence->Results();
-    const std::string installId = results.installId;
-    const int seconds = results.downloadSeconds;
-    EXPECT_TRUE(results.downloadOk);
-    EXPECT_TRUE(results.unpackOk);
-    EXPECT_GE(seconds, 1);
-    ASSERT_TRUE(WaitFor([this] { return Runs().size() == 2; }, 5s)) << "the launched run";
-    const std::vector<std::string> runs = Runs();
-    EXPECT_EQ(runs[0],
-              "0|/install|/add_plan|/ID:" + installId + "|/new|/time:" + std::to_string(seconds));
-    EXPECT_EQ(installId.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_EQ(installId.size(), 32u);
-    EXPECT_EQ(runs[1], desktopUser.UidText() + "|--installmode");
-
-    EXPECT_EQ(Opened(), desktopUser.UidText() + "|" +
-                            AppendClientIds(std::string(kWebsiteUrl) +
-                                            "/?install=downloader&source=" + request.sourceTag +
-                                            "&status=install_complete&v=1.2.0.0") +
-                            "\n");
-    const nlohmann::json report = FinalReport();
-    EXPECT_EQ(report.value("install_status", ""), "success");
-    EXPECT_EQ(report.value("show_thankyou", ""), "true");
-
-    const std::string target = DownloadTarget();
-    EXPECT_TRUE(LoggedInOrder(
-        log_.Messages(),
-        {"Url : http://" + std::string(kDownloadHost) + "/setup/downloader_norvik/…",
-         "Download Finish Result : succeed(5).\n",
-         "Begin install...\n",
-         "Do Install File : " + target,
-         "Install Path : " + program,
-         "Begin IsNewInstall : bHasOldVersion (0)\n",
-         "Begin depack file.\n",
-         "Begin delete file.(" + program + ")",
-         "End delete file.",
-         "Begin unpack file.\n",
-         "Write uninstall file.\n",
-         "Install File Result 0",
-         "Create Icons for x86",
-         "Create DESKTOP Icons Finish.",
-         "Create START_MENU Icons Finish.",
-         "Create COMMON_MENU Icons Finish.",
-         "Refresh Icons Finish.",
-         "ShowFinishWebPage bHasOldVersion(0), bNewFlag(1), g_updateOldVersion(0)",
-         "New flag : New New New, OldVersion : FALSE",
-         "ShowFinishWebPage : bNewFlag.\n",
-         "New : 1, Has old version : 0, MiniMode : 0\n",
-         "Run MainExe.exe /install",
-         "Run Install Params: /install /add_plan /ID:" + installId +
-             " /new  /time:" + std::to_string(seconds) + " .\n",
-         "Run main exe install : ExitCode(7), nWaitCount(…",
-         "UpdateCtrlStatus(AfterInstall)",
-         "Write Setup Cfg Flag : 3, root(Norvik Zentaro Downloader), key(cfg_flag).\n",
-         "Finish(AfterInstall)",
-         "Run Qix!!! " + program + "/Norvik Zentaro Downloader.exe"}));
 }
 
 // Every mirror down: the retry is offered, still in the download phase; an attempt once the

@@ -93,13 +93,13 @@ TEST_F(IconRefreshTest, MenuCachesOfBothApplicationsFoldersAreRebuilt) {
                                  "xdg-desktop-menu|" + uid + "|forceupdate"}));
 }
 
-// The machine's own update-desktop-database, with the user's cache left to the user.
-TEST_F(IconRefreshTest, RootThroughSudoRebuildsTheUsersCacheAsTheUser) {
+// The machine's own update-desktop-database: the window side, as the user, rebuilds the user's
+// cache, the root helper the machine's.
+TEST_F(IconRefreshTest, EachHalfRebuildsTheCacheOfItsOwnPlace) {
     testing::DesktopUserAccount account(user.Home());
     if (!account.Made() || !testing::PathExists(DesktopTools().updateDesktopDatabase)) {
         GTEST_SKIP() << "needs root, useradd and desktop-file-utils";
     }
-    user.Environment().Set("SUDO_UID", account.UidText());
     chmod(folder.Path().c_str(), 0755);
     const std::string userApplications = user.Home() + "/.local/share/applications";
     const std::string commonApplications =
@@ -115,7 +115,11 @@ TEST_F(IconRefreshTest, RootThroughSudoRebuildsTheUsersCacheAsTheUser) {
     machine.xdgDesktopMenu = "/nonexistent/xdg-desktop-menu";
     const DesktopTools previous = GetDesktopTools();
     UseDesktopTools(machine);
-    RefreshBothHalves();
+    EXPECT_TRUE(testing::RunAsAccount(account.Uid(), account.Gid(), [] {
+        RefreshUserIcons();
+        return true;
+    }));
+    RefreshSystemIcons();
     UseDesktopTools(previous);
     EXPECT_EQ(testing::OwnerOf(userApplications + "/mimeinfo.cache"),
               static_cast<long>(account.Uid()));

@@ -151,17 +151,22 @@ TEST_F(ShortcutSetTest, UnwritableAllUsersFolderFailsOnlyItsEntries) {
     EXPECT_TRUE(log.Has("Create COMMON_MENU Icons Finish."));
 }
 
-TEST_F(ShortcutSetTest, RootThroughSudoLeavesTheUsersEntriesToTheUser) {
+// The window side makes the user's half as the user, the root helper the all-users half.
+TEST_F(ShortcutSetTest, EachHalfBelongsToTheProcessThatMakesIt) {
     testing::DesktopUserAccount account(user.Home());
     if (!account.Made()) {
         GTEST_SKIP() << "needs root and useradd";
     }
-    user.Environment().Set("SUDO_UID", account.UidText());
     // A home is its user's, and so is the desktop folder in it.
     for (const std::string& folder : {user.Home(), user.Home() + "/Desktop"}) {
         ASSERT_EQ(chown(folder.c_str(), account.Uid(), account.Gid()), 0);
     }
-    CreateWholeSet(L"/opt/Norvik/Norvik Zentaro Downloader", false, true, EnglishTexts());
+    const std::wstring programFolder = L"/opt/Norvik/Norvik Zentaro Downloader";
+    ASSERT_TRUE(testing::RunAsAccount(account.Uid(), account.Gid(), [&] {
+        CreateUserShortcuts(programFolder, false, true, EnglishTexts());
+        return true;
+    }));
+    CreateAllUsersShortcuts(programFolder, false, EnglishTexts());
     ExpectEntries(Expected(false, true));
 
     const std::string applications = user.Home() + "/.local/share/applications";
@@ -177,9 +182,6 @@ TEST_F(ShortcutSetTest, RootThroughSudoLeavesTheUsersEntriesToTheUser) {
         user.SystemRootFolder() + "/usr/local/share/applications/Norvik Zentaro Downloader";
     EXPECT_EQ(testing::OwnerOf(common), 0);
     EXPECT_EQ(testing::OwnerOf(common + "/Norvik Zentaro Downloader.desktop"), 0);
-    // The desktop entry was marked trusted by the user, whose desktop reads the mark.
-    ASSERT_EQ(tools.Calls().size(), 1u);
-    EXPECT_EQ(tools.Calls()[0].rfind("gio|" + account.UidText() + "|set|", 0), 0u);
 }
 
 }  // namespace

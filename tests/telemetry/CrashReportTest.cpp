@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -237,15 +238,17 @@ TEST_F(CrashReportTest, ARemovedHandlerLeavesTheCrashToTheSystem) {
     EXPECT_FALSE(testing::PathExists(DumpPath()));
 }
 
-// A setup run as root through sudo crashes: the dump is a file of the desktop user's in that
-// user's Documents folder, and never lands where a folder the user linked elsewhere leads.
-TEST(CrashForDesktopUserTest, TheDumpIsTheUsersAndNeverFollowsALinkedFolder) {
+// Root crashes with its places in a folder the desktop user controls: the dump, which holds what
+// root held (its environment, a proxy's password), stays root's alone and is never handed to the
+// user, and it never lands where a folder the user linked elsewhere leads.
+TEST(CrashForDesktopUserTest, RootsDumpStaysRootsAloneAndNeverFollowsALinkedFolder) {
     if (!testing::TestDesktopUser::RootRun()) {
         GTEST_SKIP() << "the report service signs with root's test authority";
     }
     testing::TemporaryFolder folder;
     testing::TestDesktopUser user(folder.Path());
     ASSERT_TRUE(user.Ready());
+    user.Environment().Set("HOME", user.Home());
     testing::ReportService service;
     ASSERT_TRUE(service.Start()) << service.Error();
     const std::string productFolder = user.Home() + "/Documents/Norvik Zentaro Downloader";
@@ -267,7 +270,10 @@ TEST(CrashForDesktopUserTest, TheDumpIsTheUsersAndNeverFollowsALinkedFolder) {
     struct stat info {};
     ASSERT_EQ(lstat((productFolder + "/install.dmp").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(info.st_uid, user.Uid());
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(
+        user.AsUser([&] { return open((productFolder + "/install.dmp").c_str(), O_RDONLY) >= 0; }));
     const std::vector<testing::CapturedRequest> requests = service.Requests();
     ASSERT_EQ(requests.size(), 2u);
     const std::vector<testing::FormPart> parts = testing::MultipartParts(requests[1]);
