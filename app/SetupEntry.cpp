@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/DesktopUserSplit.h"
 #include "app/RootHelper.h"
@@ -28,6 +30,7 @@
 #include "ui/DialogRunner.h"
 #include "ui/InfoViewDlg.h"
 #include "ui/SystemMessageBox.h"
+#include "ui/WindowPlacement.h"
 
 namespace norvik {
 namespace {
@@ -61,24 +64,51 @@ int ForwardToInfoView(const char* message) {
     return 0;
 }
 
-// The testers' info view, when the debug settings ask for it: placed left of the screen's middle
-// by its own size, so that it stands beside the setup window.
-bool ShowInfoViewIfEnabled() {
+// The testers' info view's window, while it exists.
+std::unique_ptr<ModelessDialog>& InfoViewWindow() {
+    static std::unique_ptr<ModelessDialog> modeless;
+    return modeless;
+}
+
+// The testers' info view, when the debug settings ask for it: made before the log opens, so its
+// log page holds every line, and shown once the setup window shows.
+bool MakeInfoViewIfEnabled() {
     if (!FileExists(ToNarrow(DebugSettingsPath())) || ReadDebugSetting("show_info_view") != 1 ||
         GetWindowSystem() == nullptr) {
         return false;
     }
-    static std::unique_ptr<ModelessDialog> modeless;
-    modeless = CreateDialogModeless(InfoView(), nullptr, kInfoViewTemplate);
-    if (!modeless) {
-        return false;
+    InfoViewWindow() = CreateDialogModeless(InfoView(), nullptr, kInfoViewTemplate);
+    return InfoViewWindow() != nullptr;
+}
+
+// Beside the setup window and above it: shown once the setup window has been shown and raised.
+void ShowInfoViewBeside(IWindowHost* setupWindow) {
+    IWindowSystem* system = GetWindowSystem();
+    if (!InfoViewWindow() || system == nullptr) {
+        return;
     }
-    IWindowHost* window = modeless->Window();
-    const PixelRect rect = window->GetWindowRect();
-    window->MoveWindow(window->ScreenWidth() / 2 - rect.right / 2,
-                       window->ScreenHeight() / 2 - rect.bottom / 2, rect.Width(), rect.Height());
-    window->Show(ShowMode::Show);
-    return true;
+    system->PostToUiThread([setupWindow] {
+        IWindowHost* window = InfoViewWindow() ? InfoViewWindow()->Window() : nullptr;
+        if (window == nullptr || window->IsVisible()) {
+            return;
+        }
+        const PixelRect size = window->GetWindowRect();
+        const PixelRect place =
+            PlaceBeside(setupWindow->GetWindowRect(), size.Width(), size.Height(),
+                        {0, 0, setupWindow->ScreenWidth(), setupWindow->ScreenHeight()});
+        window->MoveWindow(place.left, place.top, place.Width(), place.Height());
+        window->Show(ShowMode::Show);
+    });
+}
+
+// Why no window opens, in one sentence: a Wayland session without XWayland is named as such.
+std::string NoDisplaySentence() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland != nullptr && *wayland != '\0') {
+        return "no X11 display in this Wayland session: the setup window needs XWayland, so "
+               "enable XWayland (DISPLAY must be set) or run under Xvfb";
+    }
+    return "no display: set DISPLAY or run under Xvfb";
 }
 
 // Every message of the setup window passes here first.
@@ -87,7 +117,11 @@ int MainDialogProc(IWindowHost* window, unsigned message, WPARAM wParam, LPARAM 
     setupWindow.FollowShadow(window, message, wParam, lParam);
     InstallCrashHandler();
     EnsureRunId();
-    return setupWindow.DialogProc(window, message, wParam, lParam);
+    const int result = setupWindow.DialogProc(window, message, wParam, lParam);
+    if (message == WM_SHOWWINDOW && wParam != 0 && window != nullptr) {
+        ShowInfoViewBeside(window);
+    }
+    return result;
 }
 
 // How the machine-wide steps are reached.
@@ -98,10 +132,10 @@ struct MachineReach {
 
 // The window side: start-up, the setup window, shut-down.
 int RunSetupProgram(MachineReach reach) {
-    const bool infoViewShown = !reach.refused && ShowInfoViewIfEnabled();
+    const bool infoViewShown = !reach.refused && MakeInfoViewIfEnabled();
     ILog& log = GetLog();
-    log.Open(InstallLogPath());
     log.SetLogCallback(ForwardToInfoView);
+    log.Open(InstallLogPath());
     LogLine("Setup Init. Version %s", kSetupVersion);
     LogLine(Is64BitOS() ? "System Mode : x64" : "System Mode : x86");
     if (IsTestMode()) {
@@ -110,7 +144,7 @@ int RunSetupProgram(MachineReach reach) {
     RegisterShadowClass();
     int exitCode = 0;
     if (GetWindowSystem() == nullptr) {
-        std::fprintf(stderr, "no display: set DISPLAY or run under Xvfb\n");
+        std::fprintf(stderr, "%s\n", NoDisplaySentence().c_str());
         exitCode = 1;
     } else if (reach.refused) {
         std::fprintf(stderr, "%s\n", kRightsNotGiven);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "package/InPlaceArchive.h"
 #include "package/SevenZipConsole.h"
 #include "platform/TextCodec.h"
 #include "platform/files/FileChecks.h"
@@ -47,6 +48,13 @@ std::string OwnProgramName() {
     return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
 }
 
+// The open file as a path the console can open while this process holds the descriptor: the very
+// file, whatever now has its name. Empty when /proc is not there to give it.
+std::string DescriptorPath(int fd) {
+    const std::string path = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
+    return access(path.c_str(), R_OK) == 0 ? path : std::string();
+}
+
 void ForwardError(void* context, std::int32_t code) {
     static_cast<I7zFileInfoCallback*>(context)->OnError(code);
 }
@@ -74,6 +82,17 @@ int C7ZExtractor::ExtractFileRegion(int fd, std::int64_t offset, std::int32_t si
                                     std::string& errorText, bool removeTempFolder) {
     if (fd < 0 || outputFolder == nullptr) {
         return 0;
+    }
+    if (removeTempFolder && SevenZipReadsInPlace() && IsArchiveReadableInPlace(fd, offset, size)) {
+        const std::string setupFile = DescriptorPath(fd);
+        if (!setupFile.empty()) {
+            if (!RunEngine(setupFile, outputFolder, password, true)) {
+                Fail(k7zDriverFailed);
+                errorText = "Read 7z file error";
+                return 0;
+            }
+            return 1;
+        }
     }
     const ArchiveWriter writeArchive = [fd, offset, size](int archiveFd) {
         return size >= 0 && CopyFileRegion(fd, offset, size, archiveFd);
@@ -103,7 +122,7 @@ int C7ZExtractor::Extract(const ArchiveWriter& writeArchive, const char* outputF
     if (!exists) {
         return failWith("File path not exists : " + archivePath);
     }
-    if (!RunEngine(archivePath, outputFolder, password)) {
+    if (!RunEngine(archivePath, outputFolder, password, false)) {
         return failWith("Read 7z file error");
     }
     if (removeTempFolder) {
@@ -113,13 +132,18 @@ int C7ZExtractor::Extract(const ArchiveWriter& writeArchive, const char* outputF
 }
 
 bool C7ZExtractor::RunEngine(const std::string& archivePath, const char* outputFolder,
-                             const char* password) {
+                             const char* password, bool inPlace) {
     // "-aoa": files already there are replaced without a question, as an archive library
     // replaces them; asked on the closed standard input, 7-Zip would give up half-way.
     std::vector<std::string> arguments{OwnProgramName(), "x", archivePath,
                                        std::string("-o") + outputFolder, "-aoa"};
     if (password != nullptr && password[0] != '\0') {
         arguments.push_back(std::string("-p") + password);
+    }
+    if (inPlace) {
+        // Only the 7z handler looks at the file, so the executable before the archive is no
+        // archive of another kind.
+        arguments.push_back("-t7z");
     }
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) {

@@ -14,7 +14,7 @@ inline constexpr char kArchiveFileName[] = "Qix7ZFile.7z";
 
 // Writes an archive to a private temporary run folder (a new folder with a random name, 0700),
 // extracts it with the 7-Zip console into a folder, and cleans up; after a failure the whole run
-// folder goes.
+// folder goes. An archive in a file that the console can read where it lies is not copied.
 class C7ZExtractor {
   public:
     // The sink receives the engine's events and the driver's own failure (263).
@@ -25,8 +25,11 @@ class C7ZExtractor {
     // outputFolder is null). With removeTempFolder the run folder goes after a success.
     int ExtractBuffer(const unsigned char* data, std::int32_t size, const char* outputFolder,
                       const char* password, std::string& errorText, bool removeTempFolder);
-    // As ExtractBuffer, for the size bytes at offset of an open file: the kernel copies them into
-    // the temporary archive without passing them through this process's memory.
+    // As ExtractBuffer, for the size bytes at offset of an open file. When the copy would go
+    // after the run anyway (removeTempFolder) and the console in use reads archives in place
+    // (SevenZipReadsInPlace, IsArchiveReadableInPlace), it reads the file itself, through this
+    // process's descriptor; otherwise the kernel copies the region into the temporary archive
+    // without passing it through this process's memory.
     int ExtractFileRegion(int fd, std::int64_t offset, std::int32_t size, const char* outputFolder,
                           const char* password, std::string& errorText, bool removeTempFolder);
 
@@ -35,7 +38,9 @@ class C7ZExtractor {
 
     int Extract(const ArchiveWriter& writeArchive, const char* outputFolder, const char* password,
                 std::string& errorText, bool removeTempFolder);
-    bool RunEngine(const std::string& archivePath, const char* outputFolder, const char* password);
+    // inPlace: the archive is a 7z archive somewhere inside the file at archivePath.
+    bool RunEngine(const std::string& archivePath, const char* outputFolder, const char* password,
+                   bool inPlace);
     void Fail(std::int32_t code);
 
     I7zFileInfoCallback* sink_ = nullptr;

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "package/I7zFileInfoCallback.h"
-#include "platform/process/ProgramOutput.h"
+#include "package/SevenZipProgram.h"
+#include "system/InstallLog.h"
 
 namespace norvik {
 namespace {
@@ -19,9 +22,43 @@ constexpr int kExitBreak = 255;
 
 std::atomic<SevenZipRunner> runnerInUse{nullptr};
 
-bool IsExecutableFile(const char* path) {
+// The console of the process, chosen once it first ran.
+struct ConsoleChoice {
+    std::mutex mutex;
+    SevenZipSources sources = BuiltInSevenZipSources();
+    std::shared_ptr<const SevenZipProgram> program;
+};
+
+ConsoleChoice& Choice() {
+    static ConsoleChoice choice;
+    return choice;
+}
+
+// The remembered console, else the first of the sources that runs; null when none does.
+std::shared_ptr<const SevenZipProgram> ChosenProgram() {
+    ConsoleChoice& choice = Choice();
+    std::lock_guard<std::mutex> lock(choice.mutex);
+    if (choice.program != nullptr) {
+        return choice.program;
+    }
+    std::string ownCopyRefusal;
+    choice.program = ChooseSevenZipProgram(choice.sources, ownCopyRefusal);
+    if (choice.program == nullptr) {
+        LogLine(
+            "7-Zip : none can run here: the setup's own copy cannot (%s), and the machine has "
+            "no 7zz or 7z that runs.\n",
+            ownCopyRefusal.c_str());
+    } else if (!choice.program->IsOwnCopy()) {
+        LogLine("7-Zip : the setup's own copy cannot run (%s); using %s.\n", ownCopyRefusal.c_str(),
+                choice.program->Path().c_str());
+    }
+    return choice.program;
+}
+
+bool IsExecutableFile(const std::string& path) {
     struct stat info {};
-    return stat(path, &info) == 0 && S_ISREG(info.st_mode) && access(path, X_OK) == 0;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
 }
 
 // 7-Zip reads '*' in "-o" as the archive's name and wildcards in archive names as patterns,
@@ -62,12 +99,31 @@ void ReportExitCode(int exitCode, bool sawArchiveErrors, void* context,
 }  // namespace
 
 std::string FindSevenZipProgram() {
-    for (const char* candidate : {"/usr/bin/7zz", "/usr/lib/p7zip/7z", "/usr/bin/7z"}) {
+    for (const std::string& candidate : kMachineSevenZipPrograms) {
         if (IsExecutableFile(candidate)) {
             return candidate;
         }
     }
     return {};
+}
+
+bool CheckSevenZipCanRun() {
+    return runnerInUse != nullptr || ChosenProgram() != nullptr;
+}
+
+bool SevenZipReadsInPlace() {
+    if (runnerInUse != nullptr) {
+        return true;
+    }
+    const std::shared_ptr<const SevenZipProgram> program = ChosenProgram();
+    return program != nullptr && program->IsOwnCopy();
+}
+
+void UseSevenZipSources(const SevenZipSources& sources) {
+    ConsoleChoice& choice = Choice();
+    std::lock_guard<std::mutex> lock(choice.mutex);
+    choice.sources = sources;
+    choice.program.reset();
 }
 
 int Run7zConsole(int argc, const char* const* argv, void* context, SevenZipErrorHook errorHook,
@@ -80,16 +136,16 @@ int Run7zConsole(int argc, const char* const* argv, void* context, SevenZipError
         ReportError(context, errorHook, k7zUserBreak);
         return kExitCommandLine;
     }
-    const std::string program = FindSevenZipProgram();
-    if (program.empty()) {
+    const std::shared_ptr<const SevenZipProgram> program = ChosenProgram();
+    if (program == nullptr) {
         ReportError(context, errorHook, k7zSystemError);
         return kExitFatal;
     }
     arguments.emplace_back("-bsp1");
     SevenZipOutputReader reader(context, errorHook, progressHook);
-    const int exitCode = RunProgramForOutput(
-        program, arguments, "",
-        [&reader](const char* bytes, std::size_t count) { reader.Consume(bytes, count); });
+    const int exitCode = program->Run(arguments, [&reader](const char* bytes, std::size_t count) {
+        reader.Consume(bytes, count);
+    });
     reader.Finish();
     const int result = exitCode == kProgramNotRun ? kExitFatal : exitCode;
     ReportExitCode(result, reader.SawArchiveErrors(), context, errorHook);

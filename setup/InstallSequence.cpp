@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "package/SetupFileHeader.h"
+#include "package/SevenZipConsole.h"
 #include "package/UnpackSetupFile.h"
 #include "platform/MonotonicTick.h"
 #include "platform/TextCodec.h"
@@ -118,6 +119,15 @@ void InstallSequence::DisposeDownloader(std::shared_ptr<IDownloader> downloader,
 
 void InstallSequence::RunDownloadPhase(const InstallRequest& request) {
     observer_.OnPhase(InstallPhase::Downloading);
+    // A file nothing here could unpack is not downloaded; the check logs why. The attempt ends as
+    // a failed download does, after its pause, so that "Try Again" looks again.
+    if (!CheckSevenZipCanRun()) {
+        Sleep(pacing_.afterDownload);
+        observer_.OnPhase(InstallPhase::DownloadEnded);
+        LogLine("Download Failed. Show retry.\n");
+        observer_.OnRetryOffered();
+        return;
+    }
     const std::wstring target = DownloadTargetPath(request.packageBaseName, request.versionText);
     const std::string narrowTarget = ToNarrow(target);
 

@@ -28,6 +28,7 @@
 #include "system/WebAddressOpener.h"
 #include "telemetry/CrashHandler.h"
 #include "telemetry/ServiceAddress.h"
+#include "text/FolderChooserTexts.h"
 #include "text/Localization.h"
 #include "ui/SkinMessageBox.h"
 
@@ -93,9 +94,10 @@ SetupDlg::SetupDlg(SetupHooks hooks)
 
 SetupDlg::~SetupDlg() {
     state_.SetClosing();
-    install_.reset();
+    // The paint thread asks the install for its downloader until it ends.
     screen_.JoinThreads();
     version_.Join();
+    install_.reset();
 }
 
 void SetupDlg::ReleaseThreads() {
@@ -147,8 +149,8 @@ int SetupDlg::OnInitDialog(IWindowHost* window) {
     };
     screen_.Build(*window, page, std::move(links));
     SetupPage& controls = screen_.Page();
-    controls.lblVersion->SetText(profile ? profile->GetExtraText() : std::wstring());
-    controls.lblVersion->SetVisible(true);
+    controls.Ctrl().lblVersion->SetText(profile ? profile->GetExtraText() : std::wstring());
+    controls.Ctrl().lblVersion->SetVisible(true);
 
     // The version-text thread: a version text shows in the label with "official" in the UI
     // language; a missing text turns the window to its retry layout.
@@ -157,7 +159,7 @@ int SetupDlg::OnInitDialog(IWindowHost* window) {
             if (!found) {
                 UpdateCtrlStatus(kLayoutRetry);
             } else if (!text.empty()) {
-                screen_.Page().lblVersion->SetText(
+                screen_.Page().Ctrl().lblVersion->SetText(
                     ReplaceAll(ToWide(text), L"official", GetLangText(TXT_OFFICIAL)));
             }
         });
@@ -201,6 +203,13 @@ int SetupDlg::OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
             return OnClose();
         case WM_ERASEBKGND:
             return 1;
+        case WM_KEYDOWN:
+            // Escape closes as the close button does, with the same question while working.
+            if (wParam == VK_ESCAPE) {
+                SendMessage(WM_CLOSE, 0, 0);
+                return 1;
+            }
+            return 0;
         case WM_TIMER:
             if (static_cast<int>(wParam) == kCountdownTimer) {
                 OnCountdownTick();
@@ -254,7 +263,7 @@ int SetupDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
             ToggleCustomOptions();
             return 1;
         case kCmdAccept:
-            page.btnInstall->SetEnabled(ToggleCheck(page.chkAccept));
+            page.Ctrl().btnInstall->SetEnabled(ToggleCheck(page.Ctrl().chkAccept));
             return 1;
         case kCmdLicense:
             OpenLink(AppendClientIds(std::string(kWebsiteUrl) +
@@ -264,10 +273,10 @@ int SetupDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
             OnBtnBrower();
             return 1;
         case kCmdDesktop:
-            close_.desktop = ToggleCheck(page.chkDesktop);
+            close_.desktop = ToggleCheck(page.Ctrl().chkDesktop);
             return 1;
         case kCmdJoin:
-            close_.join = ToggleCheck(page.chkJoin);
+            close_.join = ToggleCheck(page.Ctrl().chkJoin);
             return 1;
         case kCmdProgram:
             OpenLink(AppendClientIds(std::string(kWebsiteUrl) + "/user-experience?source=client"));
@@ -303,10 +312,10 @@ void SetupDlg::OnBtnInstall() {
     LogLine("OnBtnInstall(OnInstall)");
     SetupPage& page = screen_.Page();
     screen_.ShowOptionsArea(false);
-    page.chkCustom->SetVisible(false);
-    page.lblVersion->SetVisible(false);
+    page.Ctrl().chkCustom->SetVisible(false);
+    page.Ctrl().lblVersion->SetVisible(false);
     facts_.optionFlags =
-        (page.chkDesktop->IsChecked() ? 1 : 0) + (page.chkJoin->IsChecked() ? 2 : 0);
+        (page.Ctrl().chkDesktop->IsChecked() ? 1 : 0) + (page.Ctrl().chkJoin->IsChecked() ? 2 : 0);
     if (stage == RetryInstall) {
         UpdateCtrlStatus(kLayoutWorking);
     }
@@ -342,7 +351,7 @@ bool SetupDlg::CheckInstallTarget() {
         LogLine("OnBtnInstall(MySkinMessagxBox)");
         return Refuse(window, L"Quillix", TXT_NO_VISTA);
     }
-    ITextEntry* entry = screen_.IsBuilt() ? screen_.Page().editFolder : nullptr;
+    ITextEntry* entry = screen_.IsBuilt() ? screen_.Page().Ctrl().editFolder : nullptr;
     std::wstring folder = entry != nullptr ? entry->GetText() : facts_.installDir;
     folder.resize(std::min(folder.size(), kFolderTextLimit));
     // A folder is made only from a whole path, never against the setup's working folder, and
@@ -376,8 +385,8 @@ bool SetupDlg::CheckInstallTarget() {
 }
 
 void SetupDlg::OnCountdownTick() {
-    if (screen_.IsBuilt() && screen_.Page().lblCountdown != nullptr) {
-        screen_.Page().lblCountdown->SetText(
+    if (screen_.IsBuilt() && screen_.Page().Ctrl().lblCountdown != nullptr) {
+        screen_.Page().Ctrl().lblCountdown->SetText(
             ReplaceAll(GetLangText(TXT_AUTO_START), L"XXX", std::to_wstring(countdown_) + L" "));
     }
     if (--countdown_ >= 0) {
@@ -390,9 +399,9 @@ void SetupDlg::OnCountdownTick() {
 
 void SetupDlg::ToggleCustomOptions() {
     SetupPage& page = screen_.Page();
-    if (ToggleCheck(page.chkCustom)) {
+    if (ToggleCheck(page.Ctrl().chkCustom)) {
         KillCountdown(GetWindow());
-        page.lblCountdown->SetVisible(false);
+        page.Ctrl().lblCountdown->SetVisible(false);
         screen_.ShowOptionsArea(true);
     } else {
         screen_.ShowOptionsArea(false);
@@ -454,9 +463,13 @@ void SetupDlg::OnBtnBrower() {
         hooks_.sources.machineSteps->MakeProgramFolder(startFolder);
     }
     IWindowSystem* system = GetWindowSystem();
+    FolderChooserLooks looks;
+    looks.owner = GetWindow();
+    looks.prompt = GetLangText(TXT_SELECT_FOLDER);
+    looks.acceptLabel = FolderChooserAcceptLabel(looks.prompt, GetLangText(TXT_OK));
+    looks.cancelLabel = GetLangText(TXT_CANCEL);
     std::wstring picked;
-    if (system == nullptr ||
-        !system->ChooseFolder(GetLangText(TXT_SELECT_FOLDER), startFolder, picked)) {
+    if (system == nullptr || !system->ChooseFolder(looks, startFolder, picked)) {
         LogLine("OnBtnBrower()NULL == idl, error = %p",
                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(errno)));
         return;
@@ -464,8 +477,8 @@ void SetupDlg::OnBtnBrower() {
     const std::wstring folder =
         ProgramFolderForPick(picked, ToWide(HeaderText(facts_.productRecord.folderName)));
     facts_.installDir = folder;
-    if (screen_.Page().editFolder != nullptr) {
-        screen_.Page().editFolder->SetText(folder);
+    if (screen_.Page().Ctrl().editFolder != nullptr) {
+        screen_.Page().Ctrl().editFolder->SetText(folder);
     }
 }
 

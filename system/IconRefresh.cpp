@@ -9,6 +9,7 @@
 #include "platform/machine/UserFolders.h"
 #include "system/CMyRegKey.h"
 #include "system/DesktopTools.h"
+#include "system/IconRefresher.h"
 
 namespace norvik {
 namespace {
@@ -34,21 +35,55 @@ void WriteIconSize(long size) {
     }
 }
 
-}  // namespace
-
-// The menu caches that desktops read are the stand-in for the settings-changed broadcast.
-void RefreshUserIcons() {
+void HoldIconSize() {
     const long size = ReadIconSize();
     WriteIconSize(size + 1);
     std::this_thread::sleep_for(kIconSizeHold);
     WriteIconSize(size);
+}
+
+// The desktop's stand-in for the settings-changed broadcast is the menu caches that desktops
+// read.
+void RebuildUserMenuCache() {
     RunDesktopTool(GetDesktopTools().updateDesktopDatabase, {UserApplicationsFolder()});
 }
 
-void RefreshSystemIcons() {
+// The machine's caches, each tool on a thread of its own.
+void RebuildSystemMenuCaches() {
     const DesktopTools tools = GetDesktopTools();
-    RunDesktopTool(tools.updateDesktopDatabase, {AllUsersApplicationsFolder()});
+    std::thread allUsers(
+        [&] { RunDesktopTool(tools.updateDesktopDatabase, {AllUsersApplicationsFolder()}); });
     RunDesktopTool(tools.xdgDesktopMenu, {"forceupdate"});
+    allUsers.join();
+}
+
+// What the refreshes use is made first, so that it outlives the refreshers when the process ends
+// and they run what is left.
+IconRefresher& UserRefresher() {
+    GetDesktopTools();
+    static IconRefresher refresher(HoldIconSize, RebuildUserMenuCache);
+    return refresher;
+}
+
+IconRefresher& SystemRefresher() {
+    GetDesktopTools();
+    static IconRefresher refresher([] {}, RebuildSystemMenuCaches);
+    return refresher;
+}
+
+}  // namespace
+
+void RefreshUserIcons() {
+    UserRefresher().Post();
+}
+
+void RefreshSystemIcons() {
+    SystemRefresher().Post();
+}
+
+void WaitForIconRefreshes() {
+    UserRefresher().WaitUntilIdle();
+    SystemRefresher().WaitUntilIdle();
 }
 
 }  // namespace norvik

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t kMessageBufferSize = 13000;
 constexpr char kSeparator[] = "\n\n----------------------------------------\n";
-constexpr char kInitLine[] = "00:00:00 : Init Log OK.\n";
+constexpr char kInitMessage[] = "Init Log OK.";
 
 }  // namespace
 
@@ -24,10 +24,16 @@ std::string ElapsedPrefix(std::uint32_t startTick, std::uint32_t nowTick) {
 }
 
 int ILog::Open(const std::wstring& path) {
-    std::lock_guard<std::mutex> lock(writeMutex_);
-    path_ = path;
-    startTick_ = CurrentTick();
-    AppendLocked(std::string(kSeparator) + kInitLine);
+    {
+        std::lock_guard<std::mutex> lock(writeMutex_);
+        path_ = path;
+        startTick_ = CurrentTick();
+        AppendLocked(std::string(kSeparator) + ElapsedPrefix(startTick_, startTick_) +
+                     kInitMessage + "\n");
+    }
+    if (LogCallback callback = callback_.load()) {
+        callback(kInitMessage);
+    }
     return 1;
 }
 

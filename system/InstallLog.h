@@ -17,8 +17,8 @@ class ILog {
   public:
     virtual ~ILog() = default;
 
-    // Remembers the path and the start time, appends the run separator and "Init Log OK.".
-    // Returns 1 whether or not the file could be written.
+    // Remembers the path and the start time, appends the run separator and "Init Log OK.", and
+    // hands "Init Log OK." to the callback. Returns 1 whether or not the file could be written.
     int Open(const std::wstring& path);
     // Null clears the callback.
     void SetLogCallback(LogCallback callback);

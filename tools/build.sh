@@ -12,7 +12,8 @@ packages=(
     libgtk-3-dev fonts-noto-cjk fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev
     7zip nginx python3 xvfb xauth xdotool imagemagick desktop-file-utils xdg-utils libglib2.0-bin aria2 lldb
-    xcompmgr clang-14 libfuzzer-14-dev
+    xcompmgr openbox xfwm4 dbus weston xwayland clang-14 libfuzzer-14-dev at-spi2-core
+    python3-pyatspi dbus-daemon dbus-bin
 )
 
 missing=()

@@ -18,6 +18,8 @@ builds=${NORVIK_TEST_BUILDS:-plain asan tsan fuzz}
 fuzz_seconds=${NORVIK_FUZZ_SECONDS:-5}
 # Most tests wait far more than they compute, so more run at once than there are cores.
 test_jobs=${NORVIK_TEST_JOBS:-$(($(nproc) * 2))}
+# Keeps the suites that run a whole setup apart from those whose programs its guard would end.
+resources=$PWD/tests/ctest-resources.json
 # The sanitizer builds compile at -O1 with line tables only, as the sanitizers advise: half the
 # compile time of -O2 with full debug information, and reports still name file and line.
 checked=(-DNORVIK_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1")
@@ -82,7 +84,8 @@ for kind in $builds; do
     (cd "$dir" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        ctest --output-on-failure -j"$test_jobs" > ctest.log 2>&1) &
+        ctest --output-on-failure -j"$test_jobs" \
+            --resource-spec-file "$resources" > ctest.log 2>&1) &
     tests_pid=$!
     tests_kind=$kind
     previous_dir=$dir

@@ -4,17 +4,19 @@
 
 namespace norvik {
 
-bool BMData::Load(int id) {
+bool BMData::Load(int id, int scale) {
     bitmap_.reset();
     pixels_.clear();
     width_ = 0;
     height_ = 0;
-    std::unique_ptr<PixelSurface> picture = DecodeSkinPicture(id);
+    scale_ = 1;
+    std::unique_ptr<PixelSurface> picture = DecodeSkinPicture(id, scale);
     if (!picture) {
         return false;
     }
     width_ = picture->Width();
     height_ = picture->Height();
+    scale_ = picture->Scale();
     pixels_ = picture->CopyPixels();
     bitmap_ = std::move(picture);
     return !pixels_.empty();

@@ -35,6 +35,7 @@ int ButtonColorCtrlEx::Draw(DrawContext* dc) {
 
 void ButtonColorCtrlEx::SetFrameColors(COLORREF normal, COLORREF hover, COLORREF pressed,
                                        COLORREF disabled) {
+    std::lock_guard<std::mutex> lock(lock_);
     SetPerState(frameColors_, normal, hover, pressed, disabled);
 }
 
@@ -45,6 +46,7 @@ void ButtonColorCtrlEx::SetFrameWidth(int pixels) {
 
 void ButtonColorCtrlEx::SetFillColors(COLORREF normal, COLORREF hover, COLORREF pressed,
                                       COLORREF disabled) {
+    std::lock_guard<std::mutex> lock(lock_);
     SetPerState(fillColors_, normal, hover, pressed, disabled);
 }
 

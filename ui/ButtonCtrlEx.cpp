@@ -29,16 +29,30 @@ int ButtonCtrlEx::Draw(DrawContext* dc) {
 void ButtonCtrlEx::TakeStateLooks(BitmapHandle& picture, bool& useBitmaps, TextLooks& looks) {
     std::lock_guard<std::mutex> lock(lock_);
     picture = StatePictureLocked();
-    useBitmaps = useBitmaps_;
-    looks = {text_, rect_.ToPixelRect(), format_, StateFontLocked(), stateColors_[state_]};
+    useBitmaps = looks_.useBitmaps;
+    looks = {text_, rect_.ToPixelRect(), looks_.format, StateFontLocked(),
+             looks_.stateColors[state_]};
 }
 
 BitmapHandle ButtonCtrlEx::StatePictureLocked() const {
-    return stateBitmaps_[state_];
+    return looks_.stateBitmaps[state_];
 }
 
 const TextFont* ButtonCtrlEx::StateFontLocked() const {
-    return font_;
+    return looks_.font;
+}
+
+bool ButtonCtrlEx::Describe(AccessibleItem& item) const {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!visible_) {
+        return false;
+    }
+    item.role = AccessibleRole::PushButton;
+    item.name = text_;
+    item.rect = rect_.ToPixelRect();
+    item.sensitive = enabled_;
+    item.pressable = id_ >= 0;
+    return true;
 }
 
 void ButtonCtrlEx::SetEnabled(bool enabled) {

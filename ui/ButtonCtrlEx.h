@@ -14,6 +14,8 @@ class ButtonCtrlEx : public CommonCtrl {
     int Draw(DrawContext* dc) override;
     // Disabling shows the disabled state at once; enabling waits for the next mouse event.
     void SetEnabled(bool enabled) override;
+    // A push button named by its text, pressable when it has a command id.
+    bool Describe(AccessibleItem& item) const override;
 
     // Each returns 1 when the point is on the enabled, visible button.
     virtual int OnMouseMove(int x, int y);

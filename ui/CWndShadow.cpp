@@ -79,7 +79,8 @@ void CWndShadow::ShowShadow(IWindowHost* window) {
     }
     if (!shadowWindow_) {
         IWindowSystem* system = GetWindowSystem();
-        shadowWindow_ = system != nullptr ? system->CreateLayeredWindow(*window) : nullptr;
+        shadowWindow_ =
+            system != nullptr ? system->CreateLayeredWindow(*window, kShadowClassName) : nullptr;
         if (!shadowWindow_) {
             return;
         }

@@ -10,6 +10,9 @@
 
 namespace norvik {
 
+// The window class of every shadow window.
+inline constexpr wchar_t kShadowClassName[] = L"TarskShadowWnd";
+
 // Checks once per process that the window system can show layered windows; false on every
 // later call and when it cannot (then no shadow is ever made). UI thread.
 bool RegisterShadowClass();

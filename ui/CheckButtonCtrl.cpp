@@ -14,11 +14,21 @@ bool CheckButtonCtrl::IsChecked() const {
 
 void CheckButtonCtrl::SetCheckedBitmaps(BitmapHandle normal, BitmapHandle hover,
                                         BitmapHandle pressed, BitmapHandle disabled) {
+    std::lock_guard<std::mutex> lock(lock_);
     SetPerState(checkedBitmaps_, normal, hover, pressed, disabled);
 }
 
 BitmapHandle CheckButtonCtrl::StatePictureLocked() const {
-    return checked_ ? checkedBitmaps_[state_] : stateBitmaps_[state_];
+    return checked_ ? checkedBitmaps_[state_] : looks_.stateBitmaps[state_];
+}
+
+bool CheckButtonCtrl::Describe(AccessibleItem& item) const {
+    if (!ButtonCtrlEx::Describe(item)) {
+        return false;
+    }
+    item.role = AccessibleRole::CheckBox;
+    item.checked = IsChecked();
+    return true;
 }
 
 }  // namespace norvik

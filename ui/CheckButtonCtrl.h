@@ -14,6 +14,8 @@ class CheckButtonCtrl : public ButtonCtrlEx {
     virtual bool IsChecked() const;
     virtual void SetCheckedBitmaps(BitmapHandle normal, BitmapHandle hover, BitmapHandle pressed,
                                    BitmapHandle disabled);
+    // A check box, with its checked flag.
+    bool Describe(AccessibleItem& item) const override;
 
   protected:
     BitmapHandle StatePictureLocked() const override;

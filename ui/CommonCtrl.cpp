@@ -29,17 +29,17 @@ std::wstring CommonCtrl::GetText() const {
 
 void CommonCtrl::SetFont(const TextFont* font) {
     std::lock_guard<std::mutex> lock(lock_);
-    font_ = font;
+    looks_.font = font;
 }
 
 void CommonCtrl::SetForeColor(COLORREF colour) {
     std::lock_guard<std::mutex> lock(lock_);
-    color_ = colour;
+    looks_.color = colour;
 }
 
 void CommonCtrl::SetFormat(unsigned format) {
     std::lock_guard<std::mutex> lock(lock_);
-    format_ = format;
+    looks_.format = format;
 }
 
 void CommonCtrl::FillSolid(DrawContext& dc, const PixelRect& rect, COLORREF colour) {
@@ -91,22 +91,24 @@ bool CommonCtrl::HitTestLocked(int x, int y) const {
 
 void CommonCtrl::SetUseBitmaps(bool useBitmaps) {
     std::lock_guard<std::mutex> lock(lock_);
-    useBitmaps_ = useBitmaps;
+    looks_.useBitmaps = useBitmaps;
 }
 
 bool CommonCtrl::GetUseBitmaps() const {
     std::lock_guard<std::mutex> lock(lock_);
-    return useBitmaps_;
+    return looks_.useBitmaps;
 }
 
 void CommonCtrl::SetStateColors(COLORREF normal, COLORREF hover, COLORREF pressed,
                                 COLORREF disabled) {
-    SetPerState(stateColors_, normal, hover, pressed, disabled);
+    std::lock_guard<std::mutex> lock(lock_);
+    SetPerState(looks_.stateColors, normal, hover, pressed, disabled);
 }
 
 void CommonCtrl::SetStateBitmaps(BitmapHandle normal, BitmapHandle hover, BitmapHandle pressed,
                                  BitmapHandle disabled) {
-    SetPerState(stateBitmaps_, normal, hover, pressed, disabled);
+    std::lock_guard<std::mutex> lock(lock_);
+    SetPerState(looks_.stateBitmaps, normal, hover, pressed, disabled);
 }
 
 void CommonCtrl::BlitBitmapAt(DrawContext* dc, BitmapHandle bitmap, int x, int y, int width,
@@ -121,15 +123,13 @@ void CommonCtrl::BlitBitmap(DrawContext* dc, BitmapHandle bitmap) {
     BlitBitmapAt(dc, bitmap, rect.left, rect.top, rect.Width(), rect.Height());
 }
 
+bool CommonCtrl::Describe(AccessibleItem&) const {
+    return false;
+}
+
 int CommonCtrl::GetState() const {
     std::lock_guard<std::mutex> lock(lock_);
     return state_;
-}
-
-void CommonCtrl::DrawTextLooks(DrawContext& dc, TextLooks looks) {
-    if (!looks.text.empty()) {
-        dc.DrawText(looks.text, looks.rect, looks.format, looks.font, looks.colour);
-    }
 }
 
 int CommonCtrl::DrawOnOwnerWindow(DrawContext* dc, const std::function<int(DrawContext&)>& draw) {

@@ -4,25 +4,18 @@
 #include <mutex>
 #include <string>
 
+#include "platform/window/AccessibleItem.h"
 #include "platform/window/ColorRef.h"
 #include "platform/window/DrawContext.h"
 #include "platform/window/PixelSurface.h"
 #include "platform/window/TextFont.h"
 #include "platform/window/TextFormat.h"
 #include "ui/CommonRect.h"
+#include "ui/ControlLooks.h"
 
 namespace norvik {
 
 class CommonDlg;
-
-// A picture a control shows; owned by the window or the skin, never by the control.
-using BitmapHandle = const PixelSurface*;
-
-// Visual states of a control.
-inline constexpr int kStateNormal = 0;
-inline constexpr int kStateHover = 1;
-inline constexpr int kStatePressed = 2;
-inline constexpr int kStateDisabled = 3;
 
 // A windowless control drawn into its owner's picture: rectangle, text, font, colours and one
 // picture per state. Its fields are guarded by one lock, so the UI thread may change a control
@@ -32,8 +25,6 @@ class CommonCtrl {
     // A control in owner's client area; right and bottom are its last column and row.
     CommonCtrl(CommonDlg* owner, int left, int top, int right, int bottom);
     virtual ~CommonCtrl() = default;
-    CommonCtrl(const CommonCtrl&) = delete;
-    CommonCtrl& operator=(const CommonCtrl&) = delete;
 
     // Draws the control into dc; 0 when it is hidden or there is nothing to draw on.
     virtual int Draw(DrawContext* dc) = 0;
@@ -69,48 +60,28 @@ class CommonCtrl {
                               int height);
     // The same at the control's rectangle.
     virtual void BlitBitmap(DrawContext* dc, BitmapHandle bitmap);
+    // What the control is to a screen reader (its key is left to the caller); false when it
+    // shows nothing a reader could tell, or is hidden.
+    virtual bool Describe(AccessibleItem& item) const;
 
     // The visual state, kStateNormal … kStateDisabled.
     int GetState() const;
 
   protected:
-    // What one text drawing needs, taken under the lock.
-    struct TextLooks {
-        std::wstring text;
-        PixelRect rect;
-        unsigned format = 0;
-        const TextFont* font = nullptr;
-        COLORREF colour = 0;
-    };
-    static void DrawTextLooks(DrawContext& dc, TextLooks looks);
     // Runs draw on dc, or on the owner's own window picture when dc is null.
     int DrawOnOwnerWindow(DrawContext* dc, const std::function<int(DrawContext&)>& draw);
     bool HitTestLocked(int x, int y) const;
-    // Sets one value per visual state under the lock.
-    template <typename Value>
-    void SetPerState(Value (&values)[4], Value normal, Value hover, Value pressed, Value disabled) {
-        std::lock_guard<std::mutex> lock(lock_);
-        values[kStateNormal] = normal;
-        values[kStateHover] = hover;
-        values[kStatePressed] = pressed;
-        values[kStateDisabled] = disabled;
-    }
 
     mutable std::mutex lock_;
     int state_ = kStateNormal;
     bool pressed_ = false;
-    COLORREF stateColors_[4] = {0, 0, 0, 0};
-    BitmapHandle stateBitmaps_[4] = {nullptr, nullptr, nullptr, nullptr};
-    unsigned format_ = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+    ControlLooks looks_;
     int id_ = -1;
     CommonDlg* owner_;
     CommonRect rect_;
     std::wstring text_;
     bool visible_ = true;
     bool enabled_ = true;
-    bool useBitmaps_ = false;
-    const TextFont* font_ = nullptr;
-    COLORREF color_ = 0;
 };
 
 }  // namespace norvik

@@ -59,10 +59,45 @@ int CommonDlg::DialogProc(IWindowHost* window, unsigned message, WPARAM wParam, 
                 window->ReleaseCapture();
             }
             break;
+        case WM_KEYDOWN:
+            return result != 0 ? result : HandleDialogKey(window, wParam, lParam);
         default:
             break;
     }
     return result;
+}
+
+int CommonDlg::HandleDialogKey(IWindowHost* window, WPARAM key, LPARAM flags) {
+    switch (key) {
+        case VK_TAB:
+            if (window == nullptr || !focus_.Move(*window, (flags & kKeyWithShift) == 0)) {
+                return 0;
+            }
+            OnPaint();
+            return 1;
+        case VK_RETURN:
+        case VK_SPACE: {
+            // Typing into a child control presses none of the drawn ones.
+            ButtonCtrlEx* focused = window != nullptr && window->FocusedChild() == nullptr
+                                        ? focus_.FocusedControl()
+                                        : nullptr;
+            if (focused != nullptr) {
+                focus_.ShowCues();
+                DeliverMessage(window, WM_COMMAND, static_cast<WPARAM>(focused->GetId()), 0);
+                return 1;
+            }
+            if (key == VK_SPACE) {
+                return 0;
+            }
+            DeliverMessage(window, WM_COMMAND, IDOK, 0);
+            return 1;
+        }
+        case VK_ESCAPE:
+            DeliverMessage(window, WM_COMMAND, IDCANCEL, 0);
+            return 1;
+        default:
+            return 0;
+    }
 }
 
 int CommonDlg::OnMessage(unsigned, WPARAM, LPARAM) {
@@ -140,6 +175,15 @@ bool CommonDlg::CopyToWindow(const PixelSurface& frame, const PixelRect& area) {
 bool CommonDlg::PaintOnWindow(const std::function<void(DrawContext&)>& painter) {
     std::lock_guard<std::mutex> lock(windowLock_);
     return window_ != nullptr && window_->PaintOnWindow(painter);
+}
+
+bool CommonDlg::SetAccessibleItems(const std::vector<AccessibleItem>& items) {
+    std::lock_guard<std::mutex> lock(windowLock_);
+    if (window_ == nullptr) {
+        return false;
+    }
+    window_->SetAccessibleItems(items);
+    return true;
 }
 
 void CommonDlg::DetachWindow() {

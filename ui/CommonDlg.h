@@ -2,20 +2,23 @@
 
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "platform/window/ColorRef.h"
 #include "platform/window/DrawContext.h"
 #include "platform/window/PixelRect.h"
 #include "platform/window/PixelSurface.h"
 #include "platform/window/WindowHost.h"
+#include "ui/FocusChain.h"
 #include "ui/WindowMessages.h"
 
 namespace norvik {
 
 // Base of the skinned windows. Turns window messages into virtual calls, sizes the window from
 // a design size at 96 DPI and centres it, lets the user drag the borderless window by any point
-// that no control takes, and ends the dialog on OK and Cancel as closeMask allows. Message
-// handling runs on the UI thread; the drawing calls may come from any thread.
+// that no control takes, walks the keyboard's focus through the controls a window declares,
+// and ends the dialog on OK and Cancel as closeMask allows. Message handling runs on the UI
+// thread; the drawing calls may come from any thread.
 class CommonDlg {
   public:
     CommonDlg() = default;
@@ -63,8 +66,13 @@ class CommonDlg {
     bool CopyToWindow(const PixelSurface& frame, const PixelRect& area);
     // Lets painter draw on the window's own picture; false without a window. Any thread.
     bool PaintOnWindow(const std::function<void(DrawContext&)>& painter);
+    // Tells the window what its picture shows, for assistive technology; false without a
+    // window. Any thread.
+    bool SetAccessibleItems(const std::vector<AccessibleItem>& items);
     // Forgets the window before it is destroyed; waits for drawing calls that use it.
     void DetachWindow();
+    // The keyboard's way through the window's controls, whose stops the window declares.
+    FocusChain& Focus() { return focus_; }
 
   protected:
     int fixedSize_ = 0;
@@ -75,11 +83,16 @@ class CommonDlg {
 
   private:
     int CallWindowProcedure(IWindowHost* window, unsigned message, WPARAM wParam, LPARAM lParam);
+    // The dialog handling of a key no subclass took: Tab and Shift+Tab move the focus, Enter and
+    // Space press the focused control (Enter without one is the OK command), Escape is the
+    // Cancel command. 1 when the key was taken.
+    int HandleDialogKey(IWindowHost* window, WPARAM key, LPARAM flags);
 
     mutable std::mutex windowLock_;
     IWindowHost* window_ = nullptr;
     WindowProcedure procedure_;
     bool modeless_ = false;
+    FocusChain focus_;
 };
 
 }  // namespace norvik

@@ -26,8 +26,24 @@ class DialogMessageRouter final : public IWindowHostEvents {
         Deliver(WM_LBUTTONDOWN, MK_LBUTTON, MakePointParam(x, y));
     }
     void OnLeftButtonUp(int x, int y) override { Deliver(WM_LBUTTONUP, 0, MakePointParam(x, y)); }
-    void OnKey(HostKey key) override {
-        Deliver(WM_COMMAND, key == HostKey::Enter ? IDOK : IDCANCEL, 0);
+    bool OnKey(HostKey key) override {
+        WPARAM virtualKey = VK_TAB;
+        switch (key) {
+            case HostKey::Enter:
+                virtualKey = VK_RETURN;
+                break;
+            case HostKey::Escape:
+                virtualKey = VK_ESCAPE;
+                break;
+            case HostKey::Space:
+                virtualKey = VK_SPACE;
+                break;
+            case HostKey::Tab:
+            case HostKey::BackTab:
+                break;
+        }
+        const LPARAM flags = key == HostKey::BackTab ? kKeyWithShift : 0;
+        return dialog_.DeliverMessage(window_, WM_KEYDOWN, virtualKey, flags) != 0;
     }
     void OnTimer(int id) override { Deliver(WM_TIMER, static_cast<WPARAM>(id), 0); }
     void OnCloseRequest() override { Deliver(WM_CLOSE, 0, 0); }

@@ -15,13 +15,20 @@ namespace {
 
 constexpr COLORREF kLineColour = RGB(25, 140, 229);
 constexpr unsigned kLineFormat = DT_SINGLELINE | DT_VCENTER;
+constexpr int kProgressKey = -1000;
+constexpr int kSpeedKey = -1001;
 
 }  // namespace
 
 DownloadView::DownloadView(const SetupGeometry& geometry, const SetupPictures& pictures)
     : geometry_(geometry),
       pictures_(pictures),
-      ringFrame_(geometry.designWidth, geometry.designHeight, 0x00FFFFFF) {}
+      ringFrame_(geometry.designWidth, geometry.designHeight, 0x00FFFFFF, geometry.scale) {
+    shownProgress_.key = kProgressKey;
+    shownProgress_.role = AccessibleRole::ProgressBar;
+    shownProgress_.live = true;
+    shownSpeed_.key = kSpeedKey;
+}
 
 void DownloadView::Paint(PixelSurface& picture, const TextFont* font, std::uint32_t now,
                          const SetupWindowState& state) {
@@ -46,10 +53,12 @@ void DownloadView::Paint(PixelSurface& picture, const TextFont* font, std::uint3
     DrawContext dc(picture);
     const int top = geometry_.designHeight - 47;
     int shownPercent = 0;
+    shownSpeed_.name.clear();
     if (downloaded > 0 && downloaded < total) {
         PixelRect speedLine{20, top, 120, top + 20};
-        dc.DrawText(ToWide(FormatSize(speed) + "/s"), speedLine, kLineFormat | DT_LEFT, font,
-                    kLineColour);
+        shownSpeed_.name = ToWide(FormatSize(speed) + "/s");
+        shownSpeed_.rect = speedLine;
+        dc.DrawText(shownSpeed_.name, speedLine, kLineFormat | DT_LEFT, font, kLineColour);
         const double percent = static_cast<double>(downloaded) * 100.0 / total;
         char percentText[32];
         std::snprintf(percentText, sizeof percentText, "%.0f%s", percent, "%");
@@ -57,16 +66,28 @@ void DownloadView::Paint(PixelSurface& picture, const TextFont* font, std::uint3
         dc.DrawText(ToWide(percentText), percentLine, kLineFormat | DT_RIGHT, font, kLineColour);
         shownPercent = static_cast<int>(percent);
         PixelRect status{161, top, 461, top + 20};
-        dc.DrawText(GetLangText(TXT_DOWNLOADING_SETUP), status, kLineFormat | DT_CENTER, font,
-                    kLineColour);
+        shownProgress_.name = GetLangText(TXT_DOWNLOADING_SETUP);
+        dc.DrawText(shownProgress_.name, status, kLineFormat | DT_CENTER, font, kLineColour);
     } else {
         PixelRect status{40, top, 582, top + 20};
-        dc.DrawText(GetLangText(total != 0 ? TXT_CHECKING_DATA : TXT_GATHERING_INFO), status,
-                    kLineFormat | DT_CENTER, font, kLineColour);
+        shownProgress_.name = GetLangText(total != 0 ? TXT_CHECKING_DATA : TXT_GATHERING_INFO);
+        dc.DrawText(shownProgress_.name, status, kLineFormat | DT_CENTER, font, kLineColour);
     }
+    shownProgress_.value = shownPercent;
+    shownProgress_.rect = {20, top, 602, top + 20};
     if (links_.reportProgress) {
         links_.reportProgress(shownPercent, static_cast<int>(itemSpeed), static_cast<int>(average),
                               links_.usesCdn && links_.usesCdn());
+    }
+}
+
+void DownloadView::Describe(std::vector<AccessibleItem>& items) const {
+    if (shownProgress_.name.empty()) {
+        return;
+    }
+    items.push_back(shownProgress_);
+    if (!shownSpeed_.name.empty()) {
+        items.push_back(shownSpeed_);
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "download/DownloadItem.h"
+#include "platform/window/AccessibleItem.h"
 #include "platform/window/PixelSurface.h"
 #include "platform/window/TextFont.h"
 #include "ui/FramePixels.h"
@@ -33,9 +36,13 @@ class DownloadView {
     DownloadView(const SetupGeometry& geometry, const SetupPictures& pictures);
 
     void SetLinks(DownloadViewLinks links) { links_ = std::move(links); }
-    // Paints the view of state into picture (design size) at the millisecond tick now, in font.
+    // Paints the view of state into picture (design size, the geometry's scale) at the
+    // millisecond tick now, in font.
     void Paint(PixelSurface& picture, const TextFont* font, std::uint32_t now,
                const SetupWindowState& state);
+    // What the last paint showed, for assistive technology: a progress bar named by the status
+    // line with the shown percentage, and the speed while it shows.
+    void Describe(std::vector<AccessibleItem>& items) const;
 
   private:
     // The speed shown, measured over at least a second.
@@ -50,6 +57,8 @@ class DownloadView {
     std::uint32_t speed_ = 0;
     std::uint32_t lastBytes_ = 0;
     std::uint32_t lastTick_ = 0;
+    AccessibleItem shownProgress_;
+    AccessibleItem shownSpeed_;
 };
 
 }  // namespace norvik

@@ -6,9 +6,14 @@ namespace norvik {
 namespace {
 
 PixelView ViewOf(const BMData& picture) {
+    const int width = picture.Width() * picture.Scale();
     // The copies only read the source view.
-    return {const_cast<std::uint32_t*>(picture.Pixels().data()), picture.Width(), picture.Height(),
-            picture.Width()};
+    return {const_cast<std::uint32_t*>(picture.Pixels().data()), width,
+            picture.Height() * picture.Scale(), width};
+}
+
+bool CanCopy(const BMData& picture, const FramePixels& frame) {
+    return !picture.Pixels().empty() && picture.Scale() == frame.Scale();
 }
 
 int MixChannel(std::uint32_t a, std::uint32_t b, int shift, double x) {
@@ -24,23 +29,27 @@ std::uint32_t MixColor(std::uint32_t a, std::uint32_t b, double x) {
 }
 
 void CopyPicture(const BMData& picture, FramePixels& frame, int x, int y) {
-    if (!picture.Pixels().empty()) {
-        CopyPixelRect(ViewOf(picture), 0, 0, frame.View(), x, y, picture.Width(), picture.Height());
+    if (CanCopy(picture, frame)) {
+        const int s = frame.Scale();
+        CopyPixelRect(ViewOf(picture), 0, 0, frame.View(), x * s, y * s, picture.Width() * s,
+                      picture.Height() * s);
     }
 }
 
 void CopyPictureKeyed(const BMData& picture, FramePixels& frame, int x, int y, std::uint32_t key) {
-    if (!picture.Pixels().empty()) {
-        CopyPixelRectKeyed(ViewOf(picture), 0, 0, frame.View(), x, y, picture.Width(),
-                           picture.Height(), key);
+    if (CanCopy(picture, frame)) {
+        const int s = frame.Scale();
+        CopyPixelRectKeyed(ViewOf(picture), 0, 0, frame.View(), x * s, y * s, picture.Width() * s,
+                           picture.Height() * s, key);
     }
 }
 
 void CopyPictureArea(const BMData& picture, FramePixels& frame, int x, int y, int left, int top,
                      int right, int bottom) {
-    if (!picture.Pixels().empty() && right > left && bottom > top) {
-        CopyPixelRect(ViewOf(picture), left, top, frame.View(), x + left, y + top, right - left,
-                      bottom - top);
+    if (CanCopy(picture, frame) && right > left && bottom > top) {
+        const int s = frame.Scale();
+        CopyPixelRect(ViewOf(picture), left * s, top * s, frame.View(), (x + left) * s,
+                      (y + top) * s, (right - left) * s, (bottom - top) * s);
     }
 }
 

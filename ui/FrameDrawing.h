@@ -12,6 +12,9 @@ namespace norvik {
 // Each of red, green and blue is trunc(x × a + (1 − x) × b); no alpha byte.
 std::uint32_t MixColor(std::uint32_t a, std::uint32_t b, double x);
 
+// Coordinates are client pixels; a picture is copied only onto a frame of its own scale, so on a
+// doubled frame every client pixel is the picture's 2 × 2 pixels.
+
 // Copies the whole picture onto the frame with its top-left corner at (x, y), clipped to the
 // frame; a missing picture copies nothing.
 void CopyPicture(const BMData& picture, FramePixels& frame, int x, int y);

@@ -5,8 +5,9 @@
 
 namespace norvik {
 
-FrameExchange::FrameExchange(int width, int height)
-    : slots_{FramePixels(width, height, 0x00FFFFFF), FramePixels(width, height, 0x00FFFFFF)} {}
+FrameExchange::FrameExchange(int width, int height, int scale)
+    : slots_{FramePixels(width, height, 0x00FFFFFF, scale),
+             FramePixels(width, height, 0x00FFFFFF, scale)} {}
 
 bool FrameExchange::Put(const FramePixels& frame, const std::atomic<bool>& stop) {
     while (slotFull_[writeIndex_].load(std::memory_order_acquire)) {

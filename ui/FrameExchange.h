@@ -13,7 +13,8 @@ namespace norvik {
 // has shown it, so a slot is never written while it is read.
 class FrameExchange {
   public:
-    FrameExchange(int width, int height);
+    // Slots for frames of width × height client pixels at the scale.
+    FrameExchange(int width, int height, int scale = 1);
 
     // Frame thread: waits (1 ms between looks) until the next slot is free, fills it with frame
     // and marks it full. False, without filling, when stop was set while waiting.

@@ -4,10 +4,11 @@
 
 namespace norvik {
 
-FramePixels::FramePixels(int width, int height, std::uint32_t fill)
+FramePixels::FramePixels(int width, int height, std::uint32_t fill, int scale)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
-      pixels_(static_cast<std::size_t>(width_) * height_, fill) {}
+      scale_(std::max(scale, 1)),
+      pixels_(static_cast<std::size_t>(PixelWidth()) * PixelHeight(), fill) {}
 
 void FramePixels::Fill(std::uint32_t pixel) {
     std::fill(pixels_.begin(), pixels_.end(), pixel);
@@ -20,7 +21,7 @@ void FramePixels::CopyFrom(const FramePixels& other) {
 }
 
 PixelView FramePixels::View() {
-    return {pixels_.data(), width_, height_, width_};
+    return {pixels_.data(), PixelWidth(), PixelHeight(), PixelWidth()};
 }
 
 void FramePixels::PutInto(PixelSurface& picture) const {

@@ -5,6 +5,8 @@ namespace norvik {
 void HostedControls::Clear() {
     mouseList_.clear();
     paintList_.clear();
+    spokenNames_.clear();
+    announced_.clear();
 }
 
 void HostedControls::AddToMouseList(ButtonCtrlEx* control) {
@@ -58,6 +60,38 @@ void HostedControls::DrawAll(DrawContext& dc) const {
     for (CommonCtrl* control : paintList_) {
         control->Draw(&dc);
     }
+}
+
+void HostedControls::SetSpokenName(const CommonCtrl* control, const std::wstring& name) {
+    spokenNames_[control] = name;
+}
+
+void HostedControls::SetAnnounced(const CommonCtrl* control) {
+    announced_.insert(control);
+}
+
+std::vector<AccessibleItem> HostedControls::Describe(const FocusChain& focus) const {
+    const ButtonCtrlEx* focused = focus.FocusedControl();
+    std::vector<AccessibleItem> items;
+    for (std::size_t place = 0; place < paintList_.size(); ++place) {
+        const CommonCtrl* control = paintList_[place];
+        AccessibleItem item;
+        if (!control->Describe(item)) {
+            continue;
+        }
+        const int id = control->GetId();
+        item.key = id >= 0 ? id : -1 - static_cast<int>(place);
+        auto spoken = spokenNames_.find(control);
+        if (item.name.empty() && spoken != spokenNames_.end()) {
+            item.name = spoken->second;
+        }
+        item.live = item.live || announced_.count(control) != 0;
+        item.focusable = focus.IsStop(control);
+        item.focused = control == focused;
+        items.push_back(item);
+    }
+    SortInReadingOrder(items);
+    return items;
 }
 
 std::vector<int> HostedControls::MouseListStates() const {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "platform/window/AccessibleItem.h"
 #include "platform/window/DrawContext.h"
 #include "ui/ButtonCtrlEx.h"
 #include "ui/CommonCtrl.h"
+#include "ui/FocusChain.h"
 #include "ui/WindowMessages.h"
 
 namespace norvik {
@@ -35,10 +40,20 @@ class HostedControls {
     // The visual state of each control of the mouse list, to tell when a repaint is due.
     std::vector<int> MouseListStates() const;
 
+    // The name a screen reader gives a control that shows a picture and no text.
+    void SetSpokenName(const CommonCtrl* control, const std::wstring& name);
+    // A control whose changes a screen reader reads out as they come (the countdown).
+    void SetAnnounced(const CommonCtrl* control);
+    // What the paint list shows, top to bottom and left to right, for assistive technology: a
+    // command control's key is its id, another's follows its place in the list.
+    std::vector<AccessibleItem> Describe(const FocusChain& focus) const;
+
   private:
     std::vector<ButtonCtrlEx*> mouseList_;
     std::vector<CommonCtrl*> paintList_;
     bool mouseDown_ = false;
+    std::map<const CommonCtrl*, std::wstring> spokenNames_;
+    std::set<const CommonCtrl*> announced_;
 };
 
 }  // namespace norvik

@@ -10,6 +10,8 @@ class HyLinkCtrlEx : public ButtonCtrlEx {
     using ButtonCtrlEx::ButtonCtrlEx;
 
     virtual void SetHoverFont(const TextFont* font);
+    // A link named by its text.
+    bool Describe(AccessibleItem& item) const override;
 
   protected:
     const TextFont* StateFontLocked() const override;

@@ -62,7 +62,10 @@ int InfoViewDlg::OnInitDialog(IWindowHost* window) {
 }
 
 int InfoViewDlg::DialogProc(IWindowHost* window, unsigned message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && LOWORD(wParam) == kInfoViewTableButton) {
+    if (message == WM_TIMER && wParam == kInfoViewHeldTableTimer) {
+        window->KillTimer(kInfoViewHeldTableTimer);
+        ShowHeldRows();
+    } else if (message == WM_COMMAND && LOWORD(wParam) == kInfoViewTableButton) {
         ShowTablePage(true);
     } else if (message == WM_COMMAND && LOWORD(wParam) == kInfoViewLogButton) {
         ShowTablePage(false);
@@ -100,22 +103,57 @@ InfoViewDlg::Rows InfoViewDlg::TableRows(const DownloadInfoSnapshot& snapshot) {
 }
 
 void InfoViewDlg::UpdateTransfers(const DownloadInfoSnapshot* snapshot, std::uint32_t now) {
-    if (now - lastUpdate_ < kRefreshPeriodMs || GetWindow() == nullptr) {
+    IWindowSystem* system = GetWindowSystem();
+    if (GetWindow() == nullptr || system == nullptr) {
         return;
     }
-    IWindowSystem* system = GetWindowSystem();
-    if (snapshot != nullptr && system != nullptr) {
-        system->PostToUiThread([this, rows = TableRows(*snapshot)] {
-            if (GetWindow() == nullptr || listView_ == nullptr) {
-                return;
-            }
-            listView_->DeleteAllRows();
-            for (const auto& row : rows) {
-                listView_->AppendRow(row);
-            }
-        });
+    const std::uint32_t since = now - lastUpdate_;
+    if (since < kRefreshPeriodMs) {
+        if (snapshot == nullptr) {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(heldLock_);
+        heldRows_ = TableRows(*snapshot);
+        if (!heldTimerSet_) {
+            heldTimerSet_ = true;
+            system->PostToUiThread([this, wait = kRefreshPeriodMs - since] {
+                if (IWindowHost* window = GetWindow()) {
+                    window->SetTimer(kInfoViewHeldTableTimer, wait);
+                }
+            });
+        }
+        return;
+    }
+    if (snapshot != nullptr) {
+        {
+            std::lock_guard<std::mutex> lock(heldLock_);
+            heldRows_.reset();
+        }
+        system->PostToUiThread([this, rows = TableRows(*snapshot)] { ShowRows(rows); });
     }
     lastUpdate_ = now;
+}
+
+void InfoViewDlg::ShowRows(const Rows& rows) {
+    if (GetWindow() == nullptr || listView_ == nullptr) {
+        return;
+    }
+    listView_->DeleteAllRows();
+    for (const auto& row : rows) {
+        listView_->AppendRow(row);
+    }
+}
+
+void InfoViewDlg::ShowHeldRows() {
+    std::optional<Rows> rows;
+    {
+        std::lock_guard<std::mutex> lock(heldLock_);
+        rows.swap(heldRows_);
+        heldTimerSet_ = false;
+    }
+    if (rows) {
+        ShowRows(*rows);
+    }
 }
 
 void InfoViewDlg::AddLogLine(const char* text) {

@@ -29,9 +29,9 @@ int ProcessCtrl::DrawOn(DrawContext& dc) {
         borderColor = borderColor_;
         doneColor = doneColor_;
         restColor = restColor_;
-        useBitmaps = useBitmaps_;
-        emptyBar = stateBitmaps_[0];
-        fullBar = stateBitmaps_[1];
+        useBitmaps = looks_.useBitmaps;
+        emptyBar = looks_.stateBitmaps[0];
+        fullBar = looks_.stateBitmaps[1];
         inner = rect_;
         inner.Deflate(borderWidth_);
         if (maximum_ > minimum_) {
@@ -52,6 +52,20 @@ int ProcessCtrl::DrawOn(DrawContext& dc) {
         FillSolid(dc, {inner.left + filled, inner.top, inner.right, inner.bottom}, restColor);
     }
     return 1;
+}
+
+bool ProcessCtrl::Describe(AccessibleItem& item) const {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!visible_) {
+        return false;
+    }
+    item.role = AccessibleRole::ProgressBar;
+    item.name = text_;
+    item.rect = rect_.ToPixelRect();
+    item.live = true;
+    const int span = maximum_ - minimum_;
+    item.value = span > 0 ? std::clamp((position_ - minimum_) * 100 / span, 0, 100) : 0;
+    return true;
 }
 
 void ProcessCtrl::SetRange(int minimum, int maximum) {

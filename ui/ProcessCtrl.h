@@ -18,6 +18,8 @@ class ProcessCtrl : public CommonCtrl {
     virtual void SetPos(int position);
     virtual void SetBorder(int width, COLORREF colour);
     virtual void SetBarColors(COLORREF done, COLORREF rest);
+    // A progress bar whose value is the position's share of the range, in percent.
+    bool Describe(AccessibleItem& item) const override;
 
   private:
     int DrawOn(DrawContext& dc);

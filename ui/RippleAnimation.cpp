@@ -24,12 +24,14 @@ RippleAnimation::RippleAnimation(const SetupGeometry& geometry, const BMData& lo
     : geometry_(geometry),
       logoPicture_(logoPicture),
       backgroundPicture_(backgroundPicture),
-      distances_(static_cast<std::size_t>(geometry.designWidth) * geometry.designHeight) {
-    for (int y = 0; y < geometry.designHeight; ++y) {
-        for (int x = 0; x < geometry.designWidth; ++x) {
-            distances_[static_cast<std::size_t>(y) * geometry.designWidth + x] =
-                std::sqrt(static_cast<double>((x - geometry.centreX) * (x - geometry.centreX) +
-                                              (y - geometry.centreY) * (y - geometry.centreY)));
+      distances_(static_cast<std::size_t>(PixelWidth()) * PixelHeight()) {
+    const double scale = geometry.scale;
+    for (int y = 0; y < PixelHeight(); ++y) {
+        for (int x = 0; x < PixelWidth(); ++x) {
+            const double dx = x / scale - geometry.centreX;
+            const double dy = y / scale - geometry.centreY;
+            distances_[static_cast<std::size_t>(y) * PixelWidth() + x] =
+                std::sqrt(dx * dx + dy * dy);
         }
     }
 }
@@ -95,12 +97,11 @@ void RippleAnimation::BuildRamp() {
 }
 
 void RippleAnimation::MapDistancesThroughRamp(FramePixels& frame) const {
-    const int width = std::min(frame.Width(), geometry_.designWidth);
-    const int height = std::min(frame.Height(), geometry_.designHeight);
+    const int width = std::min(frame.PixelWidth(), PixelWidth());
+    const int height = std::min(frame.PixelHeight(), PixelHeight());
     for (int y = 0; y < height; ++y) {
         std::uint32_t* row = frame.Row(y);
-        const double* distance =
-            distances_.data() + static_cast<std::size_t>(y) * geometry_.designWidth;
+        const double* distance = distances_.data() + static_cast<std::size_t>(y) * PixelWidth();
         for (int x = 0; x < width; ++x) {
             row[x] = ramp_[std::min(static_cast<int>(distance[x]), kRampSize - 1)];
         }
@@ -108,35 +109,36 @@ void RippleAnimation::MapDistancesThroughRamp(FramePixels& frame) const {
 }
 
 // Inside the disc the background shows; its edge pixel blends the two by the distance's
-// fraction, so the edge is one pixel of anti-aliasing.
+// fraction, so the edge is one pixel of anti-aliasing (one pixel of the frame's own grain).
 void RippleAnimation::Reveal(FramePixels& frame, int radius) {
     if (backgroundPicture_.Pixels().empty()) {
         return;
     }
+    const int s = geometry_.scale;
     if (!revealCopy_) {
         revealCopy_ =
-            std::make_unique<FramePixels>(geometry_.designWidth, geometry_.designHeight, kWhite);
+            std::make_unique<FramePixels>(geometry_.designWidth, geometry_.designHeight, kWhite, s);
         CopyPicture(backgroundPicture_, *revealCopy_, 0, 0);
     }
-    const int width = std::min(frame.Width(), geometry_.designWidth);
-    const int height = std::min(frame.Height(), geometry_.designHeight);
-    const int top = std::max(geometry_.centreY - radius, 0);
-    const int bottom = std::min(geometry_.centreY + radius, height);
-    const int left = std::max(geometry_.centreX - radius, 0);
-    const int right = std::min(geometry_.centreX + radius, width);
+    const int width = std::min(frame.PixelWidth(), PixelWidth());
+    const int height = std::min(frame.PixelHeight(), PixelHeight());
+    const int top = std::max((geometry_.centreY - radius) * s, 0);
+    const int bottom = std::min((geometry_.centreY + radius) * s, height);
+    const int left = std::max((geometry_.centreX - radius) * s, 0);
+    const int right = std::min((geometry_.centreX + radius) * s, width);
+    const int pixelRadius = radius * s;
     for (int y = top; y < bottom; ++y) {
         std::uint32_t* row = frame.Row(y);
         const std::uint32_t* background = revealCopy_->Row(y);
-        const double* distance =
-            distances_.data() + static_cast<std::size_t>(y) * geometry_.designWidth;
+        const double* distance = distances_.data() + static_cast<std::size_t>(y) * PixelWidth();
         for (int x = left; x < right; ++x) {
-            const double d = distance[x];
+            const double d = distance[x] * s;
             const int whole = static_cast<int>(d);
-            if (whole >= radius) {
+            if (whole >= pixelRadius) {
                 continue;
             }
-            row[x] =
-                radius == whole + 1 ? MixColor(row[x], background[x], d - whole) : background[x];
+            row[x] = pixelRadius == whole + 1 ? MixColor(row[x], background[x], d - whole)
+                                              : background[x];
         }
     }
 }

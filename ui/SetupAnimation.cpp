@@ -23,7 +23,7 @@ SetupAnimation::SetupAnimation(const SetupGeometry& geometry, const SetupPicture
       state_(state),
       showStillLayout_(std::move(showStillLayout)),
       ripples_(geometry, pictures.logo, pictures.background),
-      exchange_(geometry.designWidth, geometry.designHeight) {}
+      exchange_(geometry.designWidth, geometry.designHeight, geometry.scale) {}
 
 SetupAnimation::~SetupAnimation() {
     Join();
@@ -42,7 +42,7 @@ void SetupAnimation::Join() {
 }
 
 void SetupAnimation::RunFrameThread() {
-    FramePixels workFrame(geometry_.designWidth, geometry_.designHeight, kWhite);
+    FramePixels workFrame(geometry_.designWidth, geometry_.designHeight, kWhite, geometry_.scale);
     while (!state_.Closing()) {
         RenderFrame(workFrame, CurrentTick());
         if (!exchange_.Put(workFrame, state_.ClosingFlag())) {

@@ -12,8 +12,9 @@ int TruncatedDistance(int x0, int y0, int x1, int y1) {
 }  // namespace
 
 SetupGeometry MakeSetupGeometry(int designWidth, int designHeight, int pictureWidth,
-                                int pictureHeight) {
+                                int pictureHeight, int scale) {
     SetupGeometry geometry;
+    geometry.scale = scale;
     geometry.designWidth = designWidth;
     geometry.designHeight = designHeight;
     geometry.centreX = designWidth / 2;

@@ -12,11 +12,12 @@ struct SetupGeometry {
     int picOriginY = 0;
     int revealRadiusMax = 0;  // the disc that covers the whole window
     int logoRadius = 0;       // the disc radius from which the logo is no longer drawn
+    int scale = 1;            // pixels of the window's frames per client pixel, each way
 };
 
 // The geometry of a window of the design size whose start picture has the picture size
-// (integer arithmetic; radii truncated).
+// (integer arithmetic; radii truncated), painted at the scale (2 on a doubled screen).
 SetupGeometry MakeSetupGeometry(int designWidth, int designHeight, int pictureWidth,
-                                int pictureHeight);
+                                int pictureHeight, int scale = 1);
 
 }  // namespace norvik

@@ -3,7 +3,9 @@
 #include "platform/window/ColorRef.h"
 #include "platform/window/DrawContext.h"
 #include "platform/window/TextFormat.h"
+#include "text/LanguageTable.h"
 #include "text/Localization.h"
+#include "text/UnbrokenText.h"
 #include "ui/FrameDrawing.h"
 #include "ui/SkinBitmap.h"
 
@@ -21,6 +23,12 @@ constexpr COLORREF kVersionText = RGB(191, 191, 191);
 constexpr int kBottomBandTop = 338;
 constexpr int kFinishedWidening = 100;
 constexpr PixelRect kFolderEntryRect{44, 460, 549, 486};
+// The failure text's rectangle in the retry picture: within its disc (radius 128 about the
+// picture's middle), below the retry badge and above the faint mark.
+constexpr int kRetryTextLeft = 55;
+constexpr int kRetryTextTop = 78;
+constexpr int kRetryTextRight = 256;
+constexpr int kRetryTextBottom = 196;
 
 }  // namespace
 
@@ -30,22 +38,22 @@ SetupPage::SetupPage(CommonDlg& owner, const SetupGeometry& geometry, const Setu
       geometry_(geometry),
       pictures_(pictures),
       state_(state),
-      retryFrame_(geometry.designWidth, geometry.designHeight, PixelOf(kWhite)) {}
+      retryFrame_(geometry.designWidth, geometry.designHeight, PixelOf(kWhite), geometry.scale) {}
 
 void SetupPage::MakeFonts(int dpi) {
     const std::wstring skinFace = L"微软雅黑";
-    fontPercent_ = std::make_unique<TextFont>(skinFace, FontHeightForPoints(22, dpi));
-    fontMessage_ = std::make_unique<TextFont>(L"ArialMT", FontHeightForPixels(14, dpi));
-    fontButton_ = std::make_unique<TextFont>(skinFace, FontHeightForPoints(20, dpi));
-    fontCountdown_ = std::make_unique<TextFont>(skinFace, FontHeightForPixels(14, dpi));
-    fontOption_ = std::make_unique<TextFont>(skinFace, FontHeightForPixels(14, dpi));
-    fontOptionHover_ = std::make_unique<TextFont>(skinFace, FontHeightForPixels(14, dpi),
-                                                  TextFont::kNormalWeight, true);
-    fontEdition_ =
+    fonts_.percent = std::make_unique<TextFont>(skinFace, FontHeightForPoints(22, dpi));
+    fonts_.message = std::make_unique<TextFont>(L"ArialMT", FontHeightForPixels(14, dpi));
+    fonts_.button = std::make_unique<TextFont>(skinFace, FontHeightForPoints(20, dpi));
+    fonts_.countdown = std::make_unique<TextFont>(skinFace, FontHeightForPixels(14, dpi));
+    fonts_.option = std::make_unique<TextFont>(skinFace, FontHeightForPixels(14, dpi));
+    fonts_.optionHover = std::make_unique<TextFont>(skinFace, FontHeightForPixels(14, dpi),
+                                                    TextFont::kNormalWeight, true);
+    fonts_.edition =
         std::make_unique<TextFont>(skinFace, FontHeightForPixels(14, dpi), TextFont::kBoldWeight);
-    fontEditionHover_ = std::make_unique<TextFont>(skinFace, FontHeightForPixels(14, dpi),
-                                                   TextFont::kBoldWeight, true);
-    fontVersion_ = std::make_unique<TextFont>(skinFace, FontHeightForPixels(12, dpi));
+    fonts_.editionHover = std::make_unique<TextFont>(skinFace, FontHeightForPixels(14, dpi),
+                                                     TextFont::kBoldWeight, true);
+    fonts_.version = std::make_unique<TextFont>(skinFace, FontHeightForPixels(12, dpi));
 }
 
 template <typename Control>
@@ -66,55 +74,62 @@ void SetupPage::BuildPage(IWindowHost& window, const SetupPageFacts& facts) {
     ShowOptionsArea(false);
     UpdateCtrlStatus(kLayoutFirstPage);
     controls_.AppendMouseListToPaintList();
+    controls_.SetSpokenName(ctrl_.btnClose, L"Close");
+    controls_.SetSpokenName(ctrl_.btnMinimize, L"Minimize");
+    controls_.SetSpokenName(ctrl_.btnBrowse, L"Browse");
+    controls_.SetAnnounced(ctrl_.lblCountdown);
+    owner_.Focus().SetOrder({ctrl_.btnInstall, ctrl_.chkAccept, ctrl_.lnkLicense, ctrl_.chkCustom,
+                             ctrl_.editFolder, ctrl_.btnBrowse, ctrl_.chkDesktop,
+                             ctrl_.lnkEdition});
 }
 
 // The main button, the start picture, the countdown and the "Custom" switch.
 void SetupPage::BuildFirstRow() {
     const int buttonWidth = GetLangWidth(4);
     const int buttonLeft = (geometry_.designWidth - buttonWidth) / 2;
-    btnInstall = MakeControl<ButtonColorCtrlEx>(buttonLeft, 354, buttonLeft + buttonWidth, 394,
-                                                fontButton_.get());
-    btnInstall->SetId(kCmdInstall);
-    btnInstall->SetStateColors(kAmber, kWhite, kWhite, RGB(215, 215, 215));
-    btnInstall->SetFrameColors(kAmber, kAmber, kAmber, kAmber);
-    btnInstall->SetFillColors(RGB(255, 237, 199), kAmber, kAmber, RGB(215, 0, 215));
-    btnInstall->SetFrameWidth(2);
-    btnInstall->SetText(GetLangText(TXT_CLICK_TO_INSTALL));
-    controls_.AddToMouseList(btnInstall);
+    ctrl_.btnInstall = MakeControl<ButtonColorCtrlEx>(buttonLeft, 354, buttonLeft + buttonWidth,
+                                                      394, fonts_.button.get());
+    ctrl_.btnInstall->SetId(kCmdInstall);
+    ctrl_.btnInstall->SetStateColors(kAmber, kWhite, kWhite, RGB(215, 215, 215));
+    ctrl_.btnInstall->SetFrameColors(kAmber, kAmber, kAmber, kAmber);
+    ctrl_.btnInstall->SetFillColors(RGB(255, 237, 199), kAmber, kAmber, RGB(215, 0, 215));
+    ctrl_.btnInstall->SetFrameWidth(2);
+    ctrl_.btnInstall->SetText(GetLangText(TXT_CLICK_TO_INSTALL));
+    controls_.AddToMouseList(ctrl_.btnInstall);
 
-    picStart = MakeControl<StaticCtrl>(geometry_.picOriginX, geometry_.picOriginY,
-                                       geometry_.picOriginX + pictures_.start.Width(),
-                                       geometry_.picOriginY + pictures_.start.Height(), nullptr);
-    picStart->SetStateBitmaps(pictures_.start.Bitmap(), nullptr, nullptr, nullptr);
-    picStart->SetUseBitmaps(true);
-    controls_.AddToPaintList(picStart);
+    ctrl_.picStart = MakeControl<StaticCtrl>(
+        geometry_.picOriginX, geometry_.picOriginY, geometry_.picOriginX + pictures_.start.Width(),
+        geometry_.picOriginY + pictures_.start.Height(), nullptr);
+    ctrl_.picStart->SetStateBitmaps(pictures_.start.Bitmap(), nullptr, nullptr, nullptr);
+    ctrl_.picStart->SetUseBitmaps(true);
+    controls_.AddToPaintList(ctrl_.picStart);
 
-    lblCountdown = MakeControl<StaticCtrl>(3, 311, 619, 348, fontCountdown_.get());
-    lblCountdown->SetForeColor(kDarkText);
-    lblCountdown->SetStateColors(kDarkText, kDarkText, kDarkText, kDarkText);
-    lblCountdown->SetFormat(DT_CENTER | DT_BOTTOM | DT_WORDBREAK);
-    controls_.AddToPaintList(lblCountdown);
+    ctrl_.lblCountdown = MakeControl<StaticCtrl>(3, 311, 619, 348, fonts_.countdown.get());
+    ctrl_.lblCountdown->SetForeColor(kDarkText);
+    ctrl_.lblCountdown->SetStateColors(kDarkText, kDarkText, kDarkText, kDarkText);
+    ctrl_.lblCountdown->SetFormat(DT_CENTER | DT_BOTTOM | DT_WORDBREAK);
+    controls_.AddToPaintList(ctrl_.lblCountdown);
 
-    chkCustom = MakeControl<CheckButtonCtrlEx>(474, 359, 609, 385, fontOption_.get());
-    chkCustom->SetId(kCmdCustom);
-    chkCustom->SetStateColors(RGB(163, 192, 206), RGB(120, 163, 227), RGB(120, 163, 227),
-                              RGB(194, 203, 204));
-    chkCustom->SetStateBitmaps(LoadSkinBitmap(165), LoadSkinBitmap(166), LoadSkinBitmap(166),
-                               nullptr);
-    chkCustom->SetCheckedBitmaps(LoadSkinBitmap(167), LoadSkinBitmap(168), LoadSkinBitmap(168),
-                                 nullptr);
-    chkCustom->SetUseBitmaps(true);
-    chkCustom->SetBoxRect(121, 9, 14, 8);
-    chkCustom->SetTextRect(0, 0, 119, 26);
-    chkCustom->SetFormat(DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
-    chkCustom->SetText(GetLangText(TXT_CUSTOM));
-    controls_.AddToMouseList(chkCustom);
+    ctrl_.chkCustom = MakeControl<CheckButtonCtrlEx>(474, 359, 609, 385, fonts_.option.get());
+    ctrl_.chkCustom->SetId(kCmdCustom);
+    ctrl_.chkCustom->SetStateColors(RGB(163, 192, 206), RGB(120, 163, 227), RGB(120, 163, 227),
+                                    RGB(194, 203, 204));
+    ctrl_.chkCustom->SetStateBitmaps(LoadSkinBitmap(165), LoadSkinBitmap(166), LoadSkinBitmap(166),
+                                     nullptr);
+    ctrl_.chkCustom->SetCheckedBitmaps(LoadSkinBitmap(167), LoadSkinBitmap(168),
+                                       LoadSkinBitmap(168), nullptr);
+    ctrl_.chkCustom->SetUseBitmaps(true);
+    ctrl_.chkCustom->SetBoxRect(121, 9, 14, 8);
+    ctrl_.chkCustom->SetTextRect(0, 0, 119, 26);
+    ctrl_.chkCustom->SetFormat(DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    ctrl_.chkCustom->SetText(GetLangText(TXT_CUSTOM));
+    controls_.AddToMouseList(ctrl_.chkCustom);
 }
 
 CheckButtonCtrlEx* SetupPage::MakeOptionBox(int left, int top, int width, int textWidth, int id,
                                             int textKey) {
     auto* box =
-        MakeControl<CheckButtonCtrlEx>(left, top, left + width, top + 20, fontOption_.get());
+        MakeControl<CheckButtonCtrlEx>(left, top, left + width, top + 20, fonts_.option.get());
     box->SetId(id);
     box->SetStateColors(kOptionText, kOptionText, kOptionText, kOptionText);
     box->SetStateBitmaps(LoadSkinBitmap(157), LoadSkinBitmap(158), LoadSkinBitmap(159), nullptr);
@@ -131,9 +146,9 @@ CheckButtonCtrlEx* SetupPage::MakeOptionBox(int left, int top, int width, int te
 }
 
 HyLinkCtrlEx* SetupPage::MakeOptionLink(int left, int top, int width, int id, int textKey) {
-    auto* link = MakeControl<HyLinkCtrlEx>(left, top, left + width, top + 20, fontOption_.get());
+    auto* link = MakeControl<HyLinkCtrlEx>(left, top, left + width, top + 20, fonts_.option.get());
     link->SetId(id);
-    link->SetHoverFont(fontOptionHover_.get());
+    link->SetHoverFont(fonts_.optionHover.get());
     link->SetStateColors(kLinkBlue, kLinkBlue, kLinkBlue, kLinkBlue);
     link->SetFormat(DT_SINGLELINE | DT_VCENTER);
     link->SetText(GetLangText(static_cast<TextKey>(textKey)));
@@ -146,92 +161,94 @@ HyLinkCtrlEx* SetupPage::MakeOptionLink(int left, int top, int width, int id, in
 void SetupPage::BuildOptionsArea(IWindowHost& window, const SetupPageFacts& facts) {
     const int acceptWidth = GetLangWidth(0);
     const int joinWidth = GetLangWidth(2);
-    chkAccept = MakeOptionBox(44, 425, acceptWidth, acceptWidth - 25, kCmdAccept, TXT_ACCEPT);
-    chkAccept->SetChecked(true);
-    lnkLicense = MakeOptionLink(44 + acceptWidth, 425, GetLangWidth(1), kCmdLicense, TXT_LICENSE);
+    ctrl_.chkAccept = MakeOptionBox(44, 425, acceptWidth, acceptWidth - 25, kCmdAccept, TXT_ACCEPT);
+    ctrl_.chkAccept->SetChecked(true);
+    ctrl_.lnkLicense =
+        MakeOptionLink(44 + acceptWidth, 425, GetLangWidth(1), kCmdLicense, TXT_LICENSE);
 
-    editFolder = window.CreateTextEntry(kFolderEntryRect, fontOption_.get());
-    if (editFolder != nullptr) {
-        editFolder->SetText(facts.installDir);
+    ctrl_.editFolder = window.CreateTextEntry(kFolderEntryRect, fonts_.option.get());
+    if (ctrl_.editFolder != nullptr) {
+        ctrl_.editFolder->SetText(facts.installDir);
     }
 
-    btnBrowse = MakeControl<ButtonCtrlEx>(549, 460, 578, 486, nullptr);
-    btnBrowse->SetId(kCmdBrowse);
-    btnBrowse->SetStateBitmaps(LoadSkinBitmap(171), LoadSkinBitmap(170), LoadSkinBitmap(169),
-                               nullptr);
-    btnBrowse->SetUseBitmaps(true);
-    btnBrowse->SetVisible(false);
-    controls_.AddToMouseList(btnBrowse);
+    ctrl_.btnBrowse = MakeControl<ButtonCtrlEx>(549, 460, 578, 486, nullptr);
+    ctrl_.btnBrowse->SetId(kCmdBrowse);
+    ctrl_.btnBrowse->SetStateBitmaps(LoadSkinBitmap(171), LoadSkinBitmap(170), LoadSkinBitmap(169),
+                                     nullptr);
+    ctrl_.btnBrowse->SetUseBitmaps(true);
+    ctrl_.btnBrowse->SetVisible(false);
+    controls_.AddToMouseList(ctrl_.btnBrowse);
 
-    chkDesktop = MakeOptionBox(44, 501, 367, 342, kCmdDesktop, TXT_DESKTOP_SHORTCUT);
-    chkDesktop->SetChecked((facts.optionFlags & 1) != 0);
-    chkJoin = MakeOptionBox(44, 536, joinWidth, joinWidth - 25, kCmdJoin, TXT_JOIN);
-    chkJoin->SetChecked((facts.optionFlags & 2) != 0);
-    lnkProgram = MakeOptionLink(44 + joinWidth, 536, GetLangWidth(3), kCmdProgram, TXT_UEIP);
+    ctrl_.chkDesktop = MakeOptionBox(44, 501, 367, 342, kCmdDesktop, TXT_DESKTOP_SHORTCUT);
+    ctrl_.chkDesktop->SetChecked((facts.optionFlags & 1) != 0);
+    ctrl_.chkJoin = MakeOptionBox(44, 536, joinWidth, joinWidth - 25, kCmdJoin, TXT_JOIN);
+    ctrl_.chkJoin->SetChecked((facts.optionFlags & 2) != 0);
+    ctrl_.lnkProgram = MakeOptionLink(44 + joinWidth, 536, GetLangWidth(3), kCmdProgram, TXT_UEIP);
 }
 
 // The close and minimise buttons, the title pictures, the edition link and the version.
 void SetupPage::BuildTitleArea(const SetupPageFacts& facts) {
-    btnClose = MakeControl<ButtonCtrlEx>(600, 0, 617, 21, nullptr);
-    btnClose->SetId(kCmdClose);
-    btnClose->SetStateBitmaps(LoadSkinBitmap(140), LoadSkinBitmap(143), LoadSkinBitmap(142),
-                              nullptr);
-    btnClose->SetUseBitmaps(true);
-    controls_.AddToMouseList(btnClose);
+    ctrl_.btnClose = MakeControl<ButtonCtrlEx>(600, 0, 617, 21, nullptr);
+    ctrl_.btnClose->SetId(kCmdClose);
+    ctrl_.btnClose->SetStateBitmaps(LoadSkinBitmap(140), LoadSkinBitmap(143), LoadSkinBitmap(142),
+                                    nullptr);
+    ctrl_.btnClose->SetUseBitmaps(true);
+    controls_.AddToMouseList(ctrl_.btnClose);
 
-    btnMinimize = MakeControl<ButtonCtrlEx>(580, 0, 597, 21, nullptr);
-    btnMinimize->SetId(kCmdMinimize);
-    btnMinimize->SetStateBitmaps(LoadSkinBitmap(144), LoadSkinBitmap(147), LoadSkinBitmap(146),
-                                 nullptr);
-    btnMinimize->SetUseBitmaps(true);
-    controls_.AddToMouseList(btnMinimize);
+    ctrl_.btnMinimize = MakeControl<ButtonCtrlEx>(580, 0, 597, 21, nullptr);
+    ctrl_.btnMinimize->SetId(kCmdMinimize);
+    ctrl_.btnMinimize->SetStateBitmaps(LoadSkinBitmap(144), LoadSkinBitmap(147),
+                                       LoadSkinBitmap(146), nullptr);
+    ctrl_.btnMinimize->SetUseBitmaps(true);
+    controls_.AddToMouseList(ctrl_.btnMinimize);
 
-    picTitle = MakeControl<StaticCtrl>(13, 10, 219, 25, nullptr);
-    picTitle->SetStateBitmaps(LoadSkinBitmap(facts.titleImageId), nullptr, nullptr, nullptr);
-    picTitle->SetUseBitmaps(true);
-    controls_.AddToPaintList(picTitle);
+    ctrl_.picTitle = MakeControl<StaticCtrl>(13, 10, 219, 25, nullptr);
+    ctrl_.picTitle->SetStateBitmaps(LoadSkinBitmap(facts.titleImageId), nullptr, nullptr, nullptr);
+    ctrl_.picTitle->SetUseBitmaps(true);
+    controls_.AddToPaintList(ctrl_.picTitle);
 
-    picTitleDark = MakeControl<StaticCtrl>(13, 10, 219, 25, nullptr);
-    picTitleDark->SetStateBitmaps(LoadSkinBitmap(facts.titleImageDarkId), nullptr, nullptr,
-                                  nullptr);
-    picTitleDark->SetUseBitmaps(true);
-    picTitleDark->SetVisible(false);
-    controls_.AddToPaintList(picTitleDark);
+    ctrl_.picTitleDark = MakeControl<StaticCtrl>(13, 10, 219, 25, nullptr);
+    ctrl_.picTitleDark->SetStateBitmaps(LoadSkinBitmap(facts.titleImageDarkId), nullptr, nullptr,
+                                        nullptr);
+    ctrl_.picTitleDark->SetUseBitmaps(true);
+    ctrl_.picTitleDark->SetVisible(false);
+    controls_.AddToPaintList(ctrl_.picTitleDark);
 
-    lnkEdition = MakeControl<HyLinkCtrlEx>(13, 32, 313, 52, fontEdition_.get());
-    lnkEdition->SetId(kCmdWhatsNew);
-    lnkEdition->SetHoverFont(fontEditionHover_.get());
-    lnkEdition->SetStateColors(kLinkBlue, kLinkBlue, kLinkBlue, kLinkBlue);
-    lnkEdition->SetFormat(DT_SINGLELINE | DT_VCENTER);
-    lnkEdition->SetText(facts.editionText);
-    lnkEdition->SetVisible(facts.editionShown);
-    controls_.AddToMouseList(lnkEdition);
+    ctrl_.lnkEdition = MakeControl<HyLinkCtrlEx>(13, 32, 313, 52, fonts_.edition.get());
+    ctrl_.lnkEdition->SetId(kCmdWhatsNew);
+    ctrl_.lnkEdition->SetHoverFont(fonts_.editionHover.get());
+    ctrl_.lnkEdition->SetStateColors(kLinkBlue, kLinkBlue, kLinkBlue, kLinkBlue);
+    ctrl_.lnkEdition->SetFormat(DT_SINGLELINE | DT_VCENTER);
+    ctrl_.lnkEdition->SetText(facts.editionText);
+    ctrl_.lnkEdition->SetVisible(facts.editionShown);
+    controls_.AddToMouseList(ctrl_.lnkEdition);
 
     const int versionTop = facts.editionShown ? 55 : 32;
-    lblVersion = MakeControl<StaticCtrl>(13, versionTop, 213, versionTop + 20, fontVersion_.get());
-    lblVersion->SetForeColor(kVersionText);
-    lblVersion->SetStateColors(kVersionText, kVersionText, kVersionText, kVersionText);
-    lblVersion->SetFormat(DT_SINGLELINE | DT_VCENTER);
-    lblVersion->SetVisible(false);
-    controls_.AddToPaintList(lblVersion);
+    ctrl_.lblVersion =
+        MakeControl<StaticCtrl>(13, versionTop, 213, versionTop + 20, fonts_.version.get());
+    ctrl_.lblVersion->SetForeColor(kVersionText);
+    ctrl_.lblVersion->SetStateColors(kVersionText, kVersionText, kVersionText, kVersionText);
+    ctrl_.lblVersion->SetFormat(DT_SINGLELINE | DT_VCENTER);
+    ctrl_.lblVersion->SetVisible(false);
+    controls_.AddToPaintList(ctrl_.lblVersion);
 }
 
 void SetupPage::ShowOptionsArea(bool shown) {
     if (!built_) {
         return;
     }
-    chkAccept->SetVisible(shown);
-    lnkLicense->SetVisible(shown);
-    btnBrowse->SetVisible(shown);
-    chkDesktop->SetVisible(shown);
-    chkJoin->SetVisible(false);
-    lnkProgram->SetVisible(false);
-    if (editFolder != nullptr) {
-        editFolder->SetEnabled(shown);
-        editFolder->SetVisible(shown);
+    ctrl_.chkAccept->SetVisible(shown);
+    ctrl_.lnkLicense->SetVisible(shown);
+    ctrl_.btnBrowse->SetVisible(shown);
+    ctrl_.chkDesktop->SetVisible(shown);
+    ctrl_.chkJoin->SetVisible(false);
+    ctrl_.lnkProgram->SetVisible(false);
+    if (ctrl_.editFolder != nullptr) {
+        ctrl_.editFolder->SetEnabled(shown);
+        ctrl_.editFolder->SetVisible(shown);
     }
     if (shown) {
-        lblCountdown->SetVisible(false);
+        ctrl_.lblCountdown->SetVisible(false);
     }
 }
 
@@ -241,38 +258,38 @@ void SetupPage::UpdateCtrlStatus(int variant) {
     }
     switch (variant) {
         case kLayoutFirstPage:
-            btnClose->SetVisible(true);
-            btnMinimize->SetVisible(true);
-            lblVersion->SetVisible(true);
-            btnInstall->SetText(GetLangText(TXT_CLICK_TO_INSTALL));
-            btnInstall->SetVisible(true);
-            picTitle->SetVisible(true);
-            picTitleDark->SetVisible(false);
-            picStart->SetVisible(true);
+            ctrl_.btnClose->SetVisible(true);
+            ctrl_.btnMinimize->SetVisible(true);
+            ctrl_.lblVersion->SetVisible(true);
+            ctrl_.btnInstall->SetText(GetLangText(TXT_CLICK_TO_INSTALL));
+            ctrl_.btnInstall->SetVisible(true);
+            ctrl_.picTitle->SetVisible(true);
+            ctrl_.picTitleDark->SetVisible(false);
+            ctrl_.picStart->SetVisible(true);
             break;
         case kLayoutWorking:
             for (CommonCtrl* control : std::initializer_list<CommonCtrl*>{
-                     btnClose, btnMinimize, lblVersion, btnInstall, picTitle, picTitleDark,
-                     picStart, lblCountdown}) {
+                     ctrl_.btnClose, ctrl_.btnMinimize, ctrl_.lblVersion, ctrl_.btnInstall,
+                     ctrl_.picTitle, ctrl_.picTitleDark, ctrl_.picStart, ctrl_.lblCountdown}) {
                 control->SetVisible(false);
             }
             break;
         case kLayoutFinished:
             ApplyFinishedLooks();
-            btnClose->SetVisible(true);
-            btnMinimize->SetVisible(true);
-            btnInstall->SetVisible(state_.Get().launchEnabled);
-            picTitle->SetVisible(false);
-            picTitleDark->SetVisible(true);
-            picStart->SetVisible(false);
+            ctrl_.btnClose->SetVisible(true);
+            ctrl_.btnMinimize->SetVisible(true);
+            ctrl_.btnInstall->SetVisible(state_.Get().launchEnabled);
+            ctrl_.picTitle->SetVisible(false);
+            ctrl_.picTitleDark->SetVisible(true);
+            ctrl_.picStart->SetVisible(false);
             break;
         case kLayoutRetry:
-            btnClose->SetVisible(true);
-            picTitle->SetVisible(true);
-            picTitleDark->SetVisible(false);
-            picStart->SetVisible(true);
-            btnInstall->SetText(GetLangText(TXT_TRY_AGAIN));
-            btnInstall->SetVisible(true);
+            ctrl_.btnClose->SetVisible(true);
+            ctrl_.picTitle->SetVisible(true);
+            ctrl_.picTitleDark->SetVisible(false);
+            ctrl_.picStart->SetVisible(true);
+            ctrl_.btnInstall->SetText(GetLangText(TXT_TRY_AGAIN));
+            ctrl_.btnInstall->SetVisible(true);
             break;
         default:
             break;
@@ -283,23 +300,23 @@ void SetupPage::UpdateCtrlStatus(int variant) {
 // no fills (its text stands on the background) that grows by 100 pixels on each side with every
 // application.
 void SetupPage::ApplyFinishedLooks() {
-    btnClose->SetStateBitmaps(LoadSkinBitmap(148), LoadSkinBitmap(143), LoadSkinBitmap(142),
-                              nullptr);
-    btnMinimize->SetStateBitmaps(LoadSkinBitmap(149), LoadSkinBitmap(147), LoadSkinBitmap(146),
-                                 nullptr);
-    CommonRect rect = btnInstall->GetRect();
+    ctrl_.btnClose->SetStateBitmaps(LoadSkinBitmap(148), LoadSkinBitmap(143), LoadSkinBitmap(142),
+                                    nullptr);
+    ctrl_.btnMinimize->SetStateBitmaps(LoadSkinBitmap(149), LoadSkinBitmap(147),
+                                       LoadSkinBitmap(146), nullptr);
+    CommonRect rect = ctrl_.btnInstall->GetRect();
     rect.Set(rect.left - kFinishedWidening, rect.top, rect.right + kFinishedWidening, rect.bottom);
-    btnInstall->SetRect(rect);
-    btnInstall->SetStateColors(RGB(0, 83, 191), RGB(223, 0, 147), RGB(0, 83, 191),
-                               RGB(215, 215, 215));
-    btnInstall->SetFrameColors(0, 0, 0, 0);
-    btnInstall->SetFillColors(0, 0, 0, 0);
-    btnInstall->SetText(GetLangText(TXT_START_PRODUCT));
+    ctrl_.btnInstall->SetRect(rect);
+    ctrl_.btnInstall->SetStateColors(RGB(0, 83, 191), RGB(223, 0, 147), RGB(0, 83, 191),
+                                     RGB(215, 215, 215));
+    ctrl_.btnInstall->SetFrameColors(0, 0, 0, 0);
+    ctrl_.btnInstall->SetFillColors(0, 0, 0, 0);
+    ctrl_.btnInstall->SetText(GetLangText(TXT_START_PRODUCT));
 }
 
 void SetupPage::PaintOptionsView(PixelSurface& picture, int clientWidth, int clientHeight) {
     DrawContext dc(picture);
-    if (chkCustom->IsChecked()) {
+    if (ctrl_.chkCustom->IsChecked()) {
         dc.FillSolid({0, 0, clientWidth, geometry_.designHeight}, kWhite);
         dc.FillSolid({0, geometry_.designHeight, clientWidth, clientHeight}, kOptionsAreaBack);
     } else {
@@ -311,7 +328,7 @@ void SetupPage::PaintOptionsView(PixelSurface& picture, int clientWidth, int cli
 
 std::vector<PixelRect> SetupPage::OptionsViewAreas(int clientHeight) const {
     const int width = geometry_.designWidth;
-    if (editFolder == nullptr || !chkCustom->IsChecked()) {
+    if (ctrl_.editFolder == nullptr || !ctrl_.chkCustom->IsChecked()) {
         return {{0, 0, width, clientHeight}};
     }
     const PixelRect& entry = kFolderEntryRect;
@@ -327,12 +344,15 @@ void SetupPage::PaintRetryView(PixelSurface& picture, int clientWidth) {
     retryFrame_.PutInto(picture);
     DrawContext dc(picture);
     dc.FillSolid({0, kBottomBandTop, clientWidth, geometry_.designHeight}, kBottomBand);
-    PixelRect message{30, geometry_.picOriginY + 80, geometry_.designWidth - 30,
-                      geometry_.picOriginY + 160};
-    dc.DrawText(GetLangText(TXT_DOWNLOAD_FAILED), message, DT_CENTER | DT_VCENTER | DT_WORDBREAK,
-                fontMessage_.get(), kDarkText);
-    btnInstall->Draw(&dc);
-    btnClose->Draw(&dc);
+    // Inside the retry picture's disc, clear of its ring track, badge and mark; the web-site
+    // address wraps as a whole.
+    PixelRect message{geometry_.picOriginX + kRetryTextLeft, geometry_.picOriginY + kRetryTextTop,
+                      geometry_.picOriginX + kRetryTextRight,
+                      geometry_.picOriginY + kRetryTextBottom};
+    dc.DrawText(KeepUnbroken(GetLangText(TXT_DOWNLOAD_FAILED), WebsiteAddress()), message,
+                DT_CENTER | DT_VCENTER | DT_WORDBREAK, fonts_.message.get(), kDarkText);
+    ctrl_.btnInstall->Draw(&dc);
+    ctrl_.btnClose->Draw(&dc);
 }
 
 void SetupPage::PaintFinishedView(PixelSurface& picture, int clientWidth) {

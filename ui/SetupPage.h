@@ -51,6 +51,40 @@ struct SetupPageFacts {
     bool editionShown = false;
 };
 
+// The setup page's controls by their role, made and owned by the page.
+struct SetupPageControls {
+    ButtonColorCtrlEx* btnInstall = nullptr;
+    StaticCtrl* picStart = nullptr;
+    StaticCtrl* lblCountdown = nullptr;
+    CheckButtonCtrlEx* chkCustom = nullptr;
+    CheckButtonCtrlEx* chkAccept = nullptr;
+    HyLinkCtrlEx* lnkLicense = nullptr;
+    ITextEntry* editFolder = nullptr;
+    ButtonCtrlEx* btnBrowse = nullptr;
+    CheckButtonCtrlEx* chkDesktop = nullptr;
+    CheckButtonCtrlEx* chkJoin = nullptr;
+    HyLinkCtrlEx* lnkProgram = nullptr;
+    ButtonCtrlEx* btnClose = nullptr;
+    ButtonCtrlEx* btnMinimize = nullptr;
+    StaticCtrl* picTitle = nullptr;
+    StaticCtrl* picTitleDark = nullptr;
+    HyLinkCtrlEx* lnkEdition = nullptr;
+    StaticCtrl* lblVersion = nullptr;
+};
+
+// The setup page's fonts, for the window's vertical DPI.
+struct SetupFonts {
+    std::unique_ptr<TextFont> percent;
+    std::unique_ptr<TextFont> message;
+    std::unique_ptr<TextFont> button;
+    std::unique_ptr<TextFont> countdown;
+    std::unique_ptr<TextFont> option;
+    std::unique_ptr<TextFont> optionHover;
+    std::unique_ptr<TextFont> edition;
+    std::unique_ptr<TextFont> editionHover;
+    std::unique_ptr<TextFont> version;
+};
+
 // The setup window's one page: its fonts, controls and folder entry, the looks of its layout
 // variants, and the views painted without animation (options, retry, finished). Controls are
 // made once and live as long as the page, so the paint thread may draw them at any time.
@@ -86,30 +120,9 @@ class SetupPage {
     std::vector<PixelRect> OptionsViewAreas(int clientHeight) const;
 
     HostedControls& Controls() { return controls_; }
-    const TextFont* MessageFont() const { return fontMessage_.get(); }
-    const TextFont* PercentFont() const { return fontPercent_.get(); }
-    const TextFont* ButtonFont() const { return fontButton_.get(); }
-    const TextFont* CountdownFont() const { return fontCountdown_.get(); }
-    const TextFont* OptionFont() const { return fontOption_.get(); }
-    const TextFont* VersionFont() const { return fontVersion_.get(); }
-
-    ButtonColorCtrlEx* btnInstall = nullptr;
-    StaticCtrl* picStart = nullptr;
-    StaticCtrl* lblCountdown = nullptr;
-    CheckButtonCtrlEx* chkCustom = nullptr;
-    CheckButtonCtrlEx* chkAccept = nullptr;
-    HyLinkCtrlEx* lnkLicense = nullptr;
-    ITextEntry* editFolder = nullptr;
-    ButtonCtrlEx* btnBrowse = nullptr;
-    CheckButtonCtrlEx* chkDesktop = nullptr;
-    CheckButtonCtrlEx* chkJoin = nullptr;
-    HyLinkCtrlEx* lnkProgram = nullptr;
-    ButtonCtrlEx* btnClose = nullptr;
-    ButtonCtrlEx* btnMinimize = nullptr;
-    StaticCtrl* picTitle = nullptr;
-    StaticCtrl* picTitleDark = nullptr;
-    HyLinkCtrlEx* lnkEdition = nullptr;
-    StaticCtrl* lblVersion = nullptr;
+    // The controls, each by its role; null before BuildPage.
+    const SetupPageControls& Ctrl() const { return ctrl_; }
+    const SetupFonts& Fonts() const { return fonts_; }
 
   private:
     template <typename Control>
@@ -130,15 +143,8 @@ class SetupPage {
     HostedControls controls_;
     std::vector<std::unique_ptr<CommonCtrl>> ownedControls_;
     FramePixels retryFrame_;
-    std::unique_ptr<TextFont> fontPercent_;
-    std::unique_ptr<TextFont> fontMessage_;
-    std::unique_ptr<TextFont> fontButton_;
-    std::unique_ptr<TextFont> fontCountdown_;
-    std::unique_ptr<TextFont> fontOption_;
-    std::unique_ptr<TextFont> fontOptionHover_;
-    std::unique_ptr<TextFont> fontEdition_;
-    std::unique_ptr<TextFont> fontEditionHover_;
-    std::unique_ptr<TextFont> fontVersion_;
+    SetupFonts fonts_;
+    SetupPageControls ctrl_;
 };
 
 }  // namespace norvik

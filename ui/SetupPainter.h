@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/window/PixelSurface.h"
 #include "ui/CommonDlg.h"
@@ -15,7 +16,8 @@
 namespace norvik {
 
 // Paints the setup window's view of the current stage: the options page, the download view, the
-// install animation, the retry page or the finished page. Called by the paint thread and, on a
+// install animation, the retry page or the finished page, with the focus ring; then tells the
+// window what the view shows, for assistive technology. Called by the paint thread and, on a
 // paint request, by the UI thread; one paint runs at a time.
 class SetupPainter {
   public:
@@ -33,6 +35,9 @@ class SetupPainter {
     void PaintRetry();
     void PaintFinished();
     void CopyDesignArea(const PixelSurface& picture);
+    void DrawFocusRing(PixelSurface& picture, int clientHeight);
+    // Adds what the page's controls show to the view's accessible items.
+    void AddControls();
     PixelSurface& DesignPicture();
 
     CommonDlg& window_;
@@ -44,6 +49,7 @@ class SetupPainter {
     std::mutex paintLock_;
     std::unique_ptr<PixelSurface> designPicture_;   // design width × design height
     std::unique_ptr<PixelSurface> optionsPicture_;  // design width × the client height
+    std::vector<AccessibleItem> viewItems_;         // what the view shows besides the controls
 };
 
 }  // namespace norvik

@@ -2,13 +2,13 @@
 
 namespace norvik {
 
-void SetupPictures::Load() {
-    start.Load(190);
-    logo.Load(132);
-    finished.Load(133);
-    ring.Load(183);
-    retry.Load(182);
-    background.Load(185);
+void SetupPictures::Load(int scale) {
+    start.Load(190, scale);
+    logo.Load(132, scale);
+    finished.Load(133, scale);
+    ring.Load(183, scale);
+    retry.Load(182, scale);
+    background.Load(185, scale);
 }
 
 }  // namespace norvik

@@ -14,8 +14,9 @@ struct SetupPictures {
     BMData retry;       // 182: retry picture
     BMData background;  // 185: full-window background
 
-    // Loads all six, in the order above; a missing one stays empty.
-    void Load();
+    // Loads all six at the scale (2: the doubled pictures), in the order above; a missing one
+    // stays empty.
+    void Load(int scale = 1);
 };
 
 }  // namespace norvik

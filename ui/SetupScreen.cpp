@@ -23,9 +23,10 @@ SetupScreen::~SetupScreen() {
 }
 
 void SetupScreen::Build(IWindowHost& window, const SetupPageFacts& facts, DownloadViewLinks links) {
-    pictures_.Load();
+    // A doubled screen gets the doubled pictures and frames.
+    pictures_.Load(window.ScaleFactor());
     geometry_ = MakeSetupGeometry(kDesignWidth, kDesignHeight, pictures_.start.Width(),
-                                  pictures_.start.Height());
+                                  pictures_.start.Height(), window.ScaleFactor());
     page_ = std::make_unique<SetupPage>(owner_, geometry_, pictures_, state_);
     page_->MakeFonts(owner_.GetDpi());
     // The frame thread hides the page for each still frame through the UI thread.

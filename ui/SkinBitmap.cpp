@@ -20,9 +20,27 @@ PictureStore& Store() {
     return *store;
 }
 
+std::unique_ptr<PixelSurface> DecodeDoubledPicture(int id) {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    if (!FindResource(kDoubledBitmapType, id, &data, &size)) {
+        return nullptr;
+    }
+    std::unique_ptr<PixelSurface> picture = PixelSurface::FromPng(data, size, 2);
+    if (!picture) {
+        LogLine("LoadSkinBitmap : doubled picture %d is not a readable PNG of even size.\n", id);
+    }
+    return picture;
+}
+
 }  // namespace
 
-std::unique_ptr<PixelSurface> DecodeSkinPicture(int id) {
+std::unique_ptr<PixelSurface> DecodeSkinPicture(int id, int scale) {
+    if (scale == 2) {
+        if (std::unique_ptr<PixelSurface> doubled = DecodeDoubledPicture(id)) {
+            return doubled;
+        }
+    }
     const unsigned char* data = nullptr;
     std::size_t size = 0;
     if (!FindResource("BITMAP", id, &data, &size)) {
@@ -32,8 +50,15 @@ std::unique_ptr<PixelSurface> DecodeSkinPicture(int id) {
     std::unique_ptr<PixelSurface> picture = PixelSurface::FromPng(data, size);
     if (!picture) {
         LogLine("LoadSkinBitmap : picture %d is not a readable PNG.\n", id);
+        return nullptr;
     }
-    return picture;
+    if (scale == 1) {
+        return picture;
+    }
+    LogLine("LoadSkinBitmap : no doubled picture %d, the plain one is enlarged.\n", id);
+    auto enlarged = std::make_unique<PixelSurface>(picture->Width(), picture->Height(), scale);
+    enlarged->CopyAreaFrom(*picture, {0, 0, picture->Width(), picture->Height()});
+    return enlarged;
 }
 
 BitmapHandle LoadSkinBitmap(int id) {
@@ -41,7 +66,11 @@ BitmapHandle LoadSkinBitmap(int id) {
     std::lock_guard<std::mutex> lock(store.lock);
     auto found = store.pictures.find(id);
     if (found == store.pictures.end()) {
-        found = store.pictures.emplace(id, DecodeSkinPicture(id)).first;
+        std::unique_ptr<PixelSurface> picture = DecodeSkinPicture(id);
+        if (picture) {
+            picture->AddScaledCopy(DecodeDoubledPicture(id));
+        }
+        found = store.pictures.emplace(id, std::move(picture)).first;
     }
     return found->second.get();
 }

@@ -1,5 +1,7 @@
 #include "ui/SkinMessageBox.h"
 
+#include <algorithm>
+
 #include "ui/DialogRunner.h"
 #include "ui/SkinBitmap.h"
 
@@ -12,6 +14,9 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kTitleBand = RGB(74, 71, 181);
 constexpr COLORREF kBottomBand = RGB(247, 251, 253);
 constexpr COLORREF kMessageText = RGB(55, 55, 55);
+constexpr COLORREF kFrame = RGB(74, 71, 181);
+constexpr COLORREF kDefaultMark = RGB(241, 143, 4);
+constexpr int kDefaultMarkWidth = 2;
 
 }  // namespace
 
@@ -36,6 +41,15 @@ int SkinMessageBox::OnInitDialog(IWindowHost* window) {
     font_ = std::make_unique<TextFont>(L"微软雅黑", -Scale(14));
     BuildControls();
     return 1;
+}
+
+int SkinMessageBox::DialogProc(IWindowHost* window, unsigned message, WPARAM wParam,
+                               LPARAM lParam) {
+    if (window != nullptr) {
+        shadow_.AttachShadow(window);
+        shadow_.ParentMessage(window, message, wParam, lParam);
+    }
+    return CommonDlg::DialogProc(window, message, wParam, lParam);
 }
 
 template <typename Control>
@@ -95,6 +109,13 @@ void SkinMessageBox::BuildControls() {
     btnSecond_->SetId(kMessageBoxSecondButton);
     btnSecond_->SetVisible(kind_ == 1);
     controls_.AppendMouseListToPaintList();
+    controls_.SetSpokenName(btnClose_, L"Close");
+    // The second answer of a question is the one that changes nothing: Enter gives it.
+    if (kind_ == 1) {
+        Focus().SetOrder({btnFirst_, btnSecond_}, btnSecond_);
+    } else {
+        Focus().SetOrder({btnFirst_});
+    }
 }
 
 int SkinMessageBox::OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
@@ -152,15 +173,30 @@ void SkinMessageBox::OnPaint() {
     if (clientHeight <= 0) {
         return;
     }
-    PixelSurface frame(kDesignWidth, clientHeight);
+    const IWindowHost* window = GetWindow();
+    PixelSurface frame(kDesignWidth, clientHeight, window != nullptr ? window->ScaleFactor() : 1);
     {
         DrawContext dc(frame);
         FillSolid(dc, {0, 0, clientWidth, clientHeight}, kWhite);
         FillSolid(dc, {0, 0, clientWidth, 36}, kTitleBand);
         FillSolid(dc, {0, clientHeight - 54, clientWidth, clientHeight}, kBottomBand);
+        const ButtonCtrlEx* defaultButton = kind_ == 1 ? btnSecond_ : btnFirst_;
+        if (defaultButton != nullptr && defaultButton->IsVisible()) {
+            CommonRect mark = defaultButton->GetRect();
+            mark.Deflate(-kDefaultMarkWidth);
+            FillSolid(dc, {mark.left, mark.top, mark.right, mark.bottom}, kDefaultMark);
+        }
         controls_.DrawAll(dc);
+        const int right = std::min(clientWidth, kDesignWidth);
+        const int bottom = std::min(clientHeight, kDesignHeight);
+        FillSolid(dc, {0, 0, right, 1}, kFrame);
+        FillSolid(dc, {0, bottom - 1, right, bottom}, kFrame);
+        FillSolid(dc, {0, 0, 1, bottom}, kFrame);
+        FillSolid(dc, {right - 1, 0, right, bottom}, kFrame);
+        Focus().DrawRing(dc, clientWidth, clientHeight);
     }
     CopyToWindow(frame, {0, 0, kDesignWidth, kDesignHeight});
+    SetAccessibleItems(controls_.Describe(Focus()));
 }
 
 void SkinMessageBox::RepaintIfChanged(const std::vector<int>& statesBefore) {

@@ -7,6 +7,7 @@
 #include "platform/window/TextFont.h"
 #include "platform/window/WindowHost.h"
 #include "ui/ButtonCtrlEx.h"
+#include "ui/CWndShadow.h"
 #include "ui/CommonDlg.h"
 #include "ui/HostedControls.h"
 #include "ui/StaticCtrl.h"
@@ -21,8 +22,10 @@ inline constexpr int kMessageBoxFirstButton = 1629;
 inline constexpr int kMessageBoxSecondButton = 1630;
 
 // The setup's own modal message box: a coloured title band with the title and a close
-// button, an icon, the message wrapped in its area, and one or two picture buttons. It is
-// redrawn whenever a button changes its look.
+// button, an icon, the message wrapped in its area, and one or two picture buttons, which Tab
+// walks (a question starts on its second answer), inside a one-pixel indigo frame and with the
+// setup window's shadow. Its default button, the safe answer (the second of two, else the only
+// one), is ringed in amber. It is redrawn whenever a button changes its look or the focus moves.
 class SkinMessageBox : public CommonDlg {
   public:
     SkinMessageBox();
@@ -34,8 +37,14 @@ class SkinMessageBox : public CommonDlg {
                   const std::wstring& firstText, const std::wstring& secondText);
     // The id of the button that closed the box, kMessageBoxNoAnswer when none did.
     int GetResult() const { return result_; }
+    // The command id of the default button: the second of two, else the first.
+    int GetDefaultId() const {
+        return kind_ == 1 ? kMessageBoxSecondButton : kMessageBoxFirstButton;
+    }
 
     int OnInitDialog(IWindowHost* window) override;
+    // The shadow follows the box's window, then the base handling.
+    int DialogProc(IWindowHost* window, unsigned message, WPARAM wParam, LPARAM lParam) override;
     int OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
     int OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnPaint() override;
@@ -63,6 +72,7 @@ class SkinMessageBox : public CommonDlg {
     HostedControls controls_;
     std::vector<std::unique_ptr<CommonCtrl>> ownedControls_;
     std::unique_ptr<TextFont> font_;
+    CWndShadow shadow_;
 };
 
 // A one-button box (an error or a notice) over parent; always returns kMessageBoxNoAnswer.

@@ -9,15 +9,26 @@ int StaticCtrl::Draw(DrawContext* dc) {
     return DrawOnOwnerWindow(dc, [this](DrawContext& target) { return DrawOn(target); });
 }
 
+bool StaticCtrl::Describe(AccessibleItem& item) const {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!visible_ || text_.empty()) {
+        return false;
+    }
+    item.role = AccessibleRole::Label;
+    item.name = text_;
+    item.rect = rect_.ToPixelRect();
+    return true;
+}
+
 int StaticCtrl::DrawOn(DrawContext& dc) {
     BitmapHandle picture;
     bool useBitmaps;
     TextLooks looks;
     {
         std::lock_guard<std::mutex> lock(lock_);
-        picture = stateBitmaps_[kStateNormal];
-        useBitmaps = useBitmaps_;
-        looks = {text_, rect_.ToPixelRect(), format_, font_, color_};
+        picture = looks_.stateBitmaps[kStateNormal];
+        useBitmaps = looks_.useBitmaps;
+        looks = {text_, rect_.ToPixelRect(), looks_.format, looks_.font, looks_.color};
     }
     if (useBitmaps) {
         BlitBitmapAt(&dc, picture, looks.rect.left, looks.rect.top, looks.rect.Width(),

@@ -17,6 +17,7 @@ inline constexpr unsigned WM_CLOSE = 0x0010;
 inline constexpr unsigned WM_ERASEBKGND = 0x0014;
 inline constexpr unsigned WM_SHOWWINDOW = 0x0018;
 inline constexpr unsigned WM_NCDESTROY = 0x0082;
+inline constexpr unsigned WM_KEYDOWN = 0x0100;
 inline constexpr unsigned WM_INITDIALOG = 0x0110;
 inline constexpr unsigned WM_COMMAND = 0x0111;
 inline constexpr unsigned WM_TIMER = 0x0113;
@@ -34,6 +35,14 @@ inline constexpr WPARAM SIZE_MAXIMIZED = 2;
 // Command ids of the OK (Enter) and Cancel (Escape, close request) commands.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+
+// wParam of WM_KEYDOWN: the keys a dialog answers.
+inline constexpr WPARAM VK_TAB = 0x09;
+inline constexpr WPARAM VK_RETURN = 0x0D;
+inline constexpr WPARAM VK_ESCAPE = 0x1B;
+inline constexpr WPARAM VK_SPACE = 0x20;
+// lParam of WM_KEYDOWN: the key came with Shift held.
+inline constexpr LPARAM kKeyWithShift = 1;
 
 // wParam bit of a mouse message: the left button is down.
 inline constexpr WPARAM MK_LBUTTON = 0x0001;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/process/ExecArguments.h"
@@ -91,6 +92,49 @@ void ForwardOutput(int readEnd, const OutputReceiver& receiver) {
     }
 }
 
+// Closes every descriptor above 2 but the two given ones, which are close-on-exec.
+void CloseAllBut(int first, int second) {
+    unsigned next = STDERR_FILENO + 1;
+    for (const int keep : {std::min(first, second), std::max(first, second)}) {
+        const unsigned kept = static_cast<unsigned>(keep);
+        if (kept > next) {
+            close_range(next, kept - 1, 0);
+        }
+        next = std::max(next, kept + 1);
+    }
+    close_range(next, ~0U, 0);
+}
+
+// Runs in the forked child: only system calls from here on. A failed exec reports its errno
+// through the error pipe.
+[[noreturn]] void BecomeSealedProgram(int programFd, char** arguments, int outputEnd, int errorPipe,
+                                      const char* workingFolder) {
+    const int input = open("/dev/null", O_RDONLY);
+    bool ready = input >= 0 && dup2(input, STDIN_FILENO) >= 0 &&
+                 dup2(outputEnd, STDOUT_FILENO) >= 0 && dup2(outputEnd, STDERR_FILENO) >= 0;
+    CloseAllBut(programFd, errorPipe);
+    if (ready && workingFolder[0] != '\0') {
+        ready = chdir(workingFolder) == 0;
+    }
+    if (ready) {
+        fexecve(programFd, arguments, environ);
+    }
+    const int error = errno;
+    (void)!write(errorPipe, &error, sizeof error);
+    _exit(127);
+}
+
+// Whether the child reached its exec: the close-on-exec error pipe then ends with nothing in it.
+bool ReachedExec(PipeEnds& errorPipe) {
+    errorPipe.CloseWriteEnd();
+    int childError = 0;
+    ssize_t count = 0;
+    do {
+        count = read(errorPipe.ReadEnd(), &childError, sizeof childError);
+    } while (count < 0 && errno == EINTR);
+    return count == 0;
+}
+
 int WaitForExitCode(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
@@ -122,6 +166,34 @@ int RunProgramForOutput(const std::string& program, const std::vector<std::strin
         return kProgramNotRun;
     }
     output.CloseWriteEnd();
+    ForwardOutput(output.ReadEnd(), receiver);
+    return WaitForExitCode(pid);
+}
+
+int RunSealedProgramForOutput(int programFd, const std::string& name,
+                              const std::vector<std::string>& arguments,
+                              const std::string& workingFolder, const OutputReceiver& receiver) {
+    PipeEnds output;
+    PipeEnds errorPipe;
+    if (programFd < 0 || !output.IsOpen() || !errorPipe.IsOpen()) {
+        return kProgramNotRun;
+    }
+    std::vector<std::string> argumentTexts = ProgramAndArguments(name, arguments);
+    std::vector<char*> argumentPointers = PointersOf(argumentTexts);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        BecomeSealedProgram(programFd, argumentPointers.data(), output.WriteEnd(),
+                            errorPipe.WriteEnd(), workingFolder.c_str());
+    }
+    output.CloseWriteEnd();
+    if (pid < 0) {
+        return kProgramNotRun;
+    }
+    if (!ReachedExec(errorPipe)) {
+        WaitForExitCode(pid);
+        return kProgramNotRun;
+    }
     ForwardOutput(output.ReadEnd(), receiver);
     return WaitForExitCode(pid);
 }

@@ -20,4 +20,11 @@ inline constexpr int kProgramNotRun = -1;
 int RunProgramForOutput(const std::string& program, const std::vector<std::string>& arguments,
                         const std::string& workingFolder, const OutputReceiver& receiver);
 
+// As RunProgramForOutput, for a program image held open as programFd (a SealedProgram): started
+// from the descriptor itself (fexecve), with name as its argument 0. No descriptor of the caller
+// above 2 reaches the program, programFd included.
+int RunSealedProgramForOutput(int programFd, const std::string& name,
+                              const std::vector<std::string>& arguments,
+                              const std::string& workingFolder, const OutputReceiver& receiver);
+
 }  // namespace norvik

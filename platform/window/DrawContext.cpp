@@ -81,9 +81,11 @@ void DrawContext::Blit(const PixelSurface* picture, int x, int y, int width, int
     if (width <= 0 || height <= 0) {
         return;
     }
+    // On a doubled picture the doubled copy of the picture gives every pixel its own.
+    const PixelSurface& source = picture->ForScale(target_.Scale());
     CairoStateGuard guard(context_);
     cairo_set_operator(context_, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(context_, picture->Cairo(), x, y);
+    cairo_set_source_surface(context_, source.Cairo(), x, y);
     cairo_rectangle(context_, x, y, width, height);
     cairo_fill(context_);
 }

@@ -25,7 +25,9 @@ class DrawContext {
     // Fills the rectangle with the colour.
     void FillSolid(const PixelRect& rect, COLORREF colour);
     // Copies the top-left width × height pixels of the picture to (x, y), unchanged; a picture
-    // smaller than that is copied whole. Nothing happens without a picture.
+    // smaller than that is copied whole. Nothing happens without a picture. On a picture of
+    // another scale the picture's copy of that scale is used (PixelSurface::ForScale), else it is
+    // resampled.
     void Blit(const PixelSurface* picture, int x, int y, int width, int height);
     // Draws the text in rect with the DT_ flags, on a transparent background, in the colour,
     // with the font (a default one when none is given). With DT_CALCRECT nothing is drawn: rect's

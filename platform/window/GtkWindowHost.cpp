@@ -1,9 +1,11 @@
 #include "platform/window/GtkWindowHost.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/TextCodec.h"
 #include "platform/window/GtkChildControls.h"
+#include "platform/window/GtkSkinArea.h"
 #include "platform/window/GtkWindowSystem.h"
 
 namespace norvik {
@@ -43,11 +45,13 @@ int ClientCoordinate(double value) {
 GtkWindowHost::GtkWindowHost(const HostWindowRequest& request, IWindowHostEvents& events)
     : events_(events),
       gtkThread_(std::this_thread::get_id()),
+      accessibleFeed_(std::make_shared<AccessibleFeed>()),
       picture_(std::make_shared<Picture>()),
       rect_{0, 0, request.width, request.height},
       dpi_(ScreenDpi()) {
     MeasureScreen(screenWidth_, screenHeight_);
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    scale_ = std::clamp(gtk_widget_get_scale_factor(window_), 1, 2);
     gtk_window_set_decorated(GTK_WINDOW(window_), request.framed);
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     gtk_window_set_title(GTK_WINDOW(window_), ToNarrow(request.title).c_str());
@@ -61,7 +65,7 @@ GtkWindowHost::GtkWindowHost(const HostWindowRequest& request, IWindowHostEvents
     layout_ = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(window_), layout_);
     gtk_widget_show(layout_);
-    area_ = gtk_drawing_area_new();
+    area_ = NewSkinArea();
     gtk_widget_set_size_request(area_, request.width, request.height);
     gtk_widget_add_events(
         area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
@@ -69,6 +73,8 @@ GtkWindowHost::GtkWindowHost(const HostWindowRequest& request, IWindowHostEvents
     gtk_widget_show(area_);
     picture_->area = area_;
     ResizePicture(request.width, request.height);
+    accessibles_ = std::make_unique<GtkAccessibleControls>(area_, events_);
+    accessibleFeed_->controls = accessibles_.get();
 
     g_signal_connect(area_, "draw", G_CALLBACK(OnDraw), this);
     g_signal_connect(area_, "button-press-event", G_CALLBACK(OnButtonPress), this);
@@ -89,6 +95,8 @@ GtkWindowHost::~GtkWindowHost() {
         g_source_remove(source);
     }
     picture_->area = nullptr;
+    accessibleFeed_->controls = nullptr;
+    accessibles_.reset();
     g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
     g_signal_handlers_disconnect_by_data(window_, this);
     children_.clear();
@@ -247,8 +255,54 @@ Control* GtkWindowHost::PlaceChild(std::unique_ptr<Control> control, const Pixel
     gtk_fixed_put(GTK_FIXED(layout_), widget, rect.left, rect.top);
     gtk_widget_show(widget);
     Control* placed = control.get();
+    childWidgets_.emplace_back(placed, widget);
     children_.push_back(std::move(control));
     return placed;
+}
+
+void GtkWindowHost::FocusChild(IChildControl* child) {
+    GtkWidget* target = area_;
+    for (const auto& [control, widget] : childWidgets_) {
+        if (control == child) {
+            target = widget;
+        }
+    }
+    gtk_widget_grab_focus(target);
+}
+
+IChildControl* GtkWindowHost::FocusedChild() const {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
+    for (const auto& [control, widget] : childWidgets_) {
+        if (focus != nullptr && (focus == widget || gtk_widget_is_ancestor(focus, widget))) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+void GtkWindowHost::SetAccessibleItems(const std::vector<AccessibleItem>& items) {
+    {
+        std::lock_guard<std::mutex> lock(accessibleFeed_->lock);
+        if (items == accessibleFeed_->latest) {
+            return;
+        }
+        accessibleFeed_->latest = items;
+        if (accessibleFeed_->queued) {
+            return;
+        }
+        accessibleFeed_->queued = true;
+    }
+    PostToGtkThread([feed = accessibleFeed_] {
+        std::vector<AccessibleItem> items;
+        {
+            std::lock_guard<std::mutex> lock(feed->lock);
+            feed->queued = false;
+            items = feed->latest;
+        }
+        if (feed->controls != nullptr) {
+            feed->controls->Apply(items);
+        }
+    });
 }
 
 ITextEntry* GtkWindowHost::CreateTextEntry(const PixelRect& rect, const TextFont* font) {
@@ -278,7 +332,7 @@ void GtkWindowHost::ResizePicture(int width, int height) {
         picture_->pixels->Height() == height) {
         return;
     }
-    picture_->pixels = MakeWindowPicture(width, height, picture_->pixels.get());
+    picture_->pixels = MakeWindowPicture(width, height, picture_->pixels.get(), scale_);
     needsPaint_ = true;
 }
 
@@ -346,17 +400,39 @@ gboolean GtkWindowHost::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer sel
 
 gboolean GtkWindowHost::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
     auto* host = static_cast<GtkWindowHost*>(self);
+    const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    // Keys with Ctrl, Alt or the like are the window manager's or a child control's.
+    if ((modifiers & ~GDK_SHIFT_MASK) != 0) {
+        return FALSE;
+    }
+    HostKey key;
     switch (event->keyval) {
         case GDK_KEY_Escape:
-            host->events_.OnKey(HostKey::Escape);
-            return TRUE;
+            key = HostKey::Escape;
+            break;
         case GDK_KEY_Return:
         case GDK_KEY_KP_Enter:
-            host->events_.OnKey(HostKey::Enter);
-            return TRUE;
+            key = HostKey::Enter;
+            break;
+        case GDK_KEY_Tab:
+        case GDK_KEY_KP_Tab:
+            key = (modifiers & GDK_SHIFT_MASK) != 0 ? HostKey::BackTab : HostKey::Tab;
+            break;
+        case GDK_KEY_ISO_Left_Tab:
+            key = HostKey::BackTab;
+            break;
+        case GDK_KEY_space:
+        case GDK_KEY_KP_Space:
+            // A space typed into the folder entry is the entry's.
+            if (host->FocusedChild() != nullptr) {
+                return FALSE;
+            }
+            key = HostKey::Space;
+            break;
         default:
             return FALSE;
     }
+    return host->events_.OnKey(key) ? TRUE : FALSE;
 }
 
 gboolean GtkWindowHost::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {

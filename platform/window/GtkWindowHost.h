@@ -7,16 +7,19 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/window/GtkAccessibleControls.h"
 #include "platform/window/WindowHost.h"
 #include "platform/window/WindowSystem.h"
 
 namespace norvik {
 
-// A borderless GTK window whose client area shows one picture that the dialog draws. Frames
-// handed in from other threads are copied under a lock and shown by an idle callback on the GTK
-// thread, which alone touches GTK.
+// A borderless GTK window whose client area shows one picture that the dialog draws, with the
+// controls drawn into it as ATK objects for assistive technology. Frames and accessible items
+// handed in from other threads are taken under a lock and applied by an idle callback on the
+// GTK thread, which alone touches GTK.
 class GtkWindowHost final : public IWindowHost {
   public:
     GtkWindowHost(const HostWindowRequest& request, IWindowHostEvents& events);
@@ -37,6 +40,7 @@ class GtkWindowHost final : public IWindowHost {
     int ScreenWidth() const override { return screenWidth_; }
     int ScreenHeight() const override { return screenHeight_; }
     int GetDpi() const override { return dpi_; }
+    int ScaleFactor() const override { return scale_; }
     void MoveWindow(int x, int y, int width, int height) override;
     void ClientToScreen(int& x, int& y) const override;
     void Show(ShowMode mode) override;
@@ -57,6 +61,9 @@ class GtkWindowHost final : public IWindowHost {
     IChildControl* CreateGroupBox(const PixelRect& rect, const std::wstring& text) override;
     ITableView* CreateTableView(const PixelRect& rect) override;
     ILineList* CreateLineList(const PixelRect& rect) override;
+    void FocusChild(IChildControl* child) override;
+    IChildControl* FocusedChild() const override;
+    void SetAccessibleItems(const std::vector<AccessibleItem>& items) override;
 
   private:
     // The window's picture; idle callbacks keep it alive after the window is gone.
@@ -69,6 +76,13 @@ class GtkWindowHost final : public IWindowHost {
     struct TimerTick {
         GtkWindowHost* host;
         int id;
+    };
+    // The latest accessible items; the idle callback that applies them outlives the window.
+    struct AccessibleFeed {
+        std::mutex lock;
+        std::vector<AccessibleItem> latest;
+        bool queued = false;
+        GtkAccessibleControls* controls = nullptr;  // GTK thread only; null once the window is gone
     };
 
     static gboolean OnDraw(GtkWidget* widget, cairo_t* context, gpointer self);
@@ -98,6 +112,9 @@ class GtkWindowHost final : public IWindowHost {
     GtkWidget* layout_ = nullptr;  // holds the picture's area and the child controls over it
     GtkWidget* area_ = nullptr;
     std::vector<std::unique_ptr<IChildControl>> children_;
+    std::vector<std::pair<IChildControl*, GtkWidget*>> childWidgets_;
+    std::unique_ptr<GtkAccessibleControls> accessibles_;
+    std::shared_ptr<AccessibleFeed> accessibleFeed_;
     PixelRect configured_;  // the place and size the last configure event reported
     bool iconified_ = false;
     std::shared_ptr<Picture> picture_;
@@ -107,6 +124,7 @@ class GtkWindowHost final : public IWindowHost {
     int screenWidth_ = 0;
     int screenHeight_ = 0;
     int dpi_ = 96;
+    int scale_ = 1;  // GDK's window scale, at most 2: the skin is drawn at 1× and 2×
     bool needsPaint_ = true;
     bool drawing_ = false;
     std::atomic<bool> ended_{false};

@@ -95,18 +95,21 @@ void CopyPixelRectKeyed(const PixelView& source, int sourceX, int sourceY, const
     }
 }
 
-PixelSurface::PixelSurface(int width, int height) {
-    if (width <= 0 || height <= 0) {
+PixelSurface::PixelSurface(int width, int height, int scale) {
+    if (width <= 0 || height <= 0 || scale <= 0) {
         return;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width * scale, height * scale);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return;
     }
+    cairo_surface_set_device_scale(surface, scale, scale);
     surface_ = surface;
     width_ = width;
     height_ = height;
+    scale_ = scale;
 }
 
 PixelSurface::~PixelSurface() {
@@ -115,8 +118,9 @@ PixelSurface::~PixelSurface() {
     }
 }
 
-std::unique_ptr<PixelSurface> PixelSurface::FromPng(const unsigned char* data, std::size_t size) {
-    if (!HasPngSignature(data, size)) {
+std::unique_ptr<PixelSurface> PixelSurface::FromPng(const unsigned char* data, std::size_t size,
+                                                    int scale) {
+    if (!HasPngSignature(data, size) || scale <= 0) {
         return nullptr;
     }
     PngReader reader{data, size, 0};
@@ -126,12 +130,16 @@ std::unique_ptr<PixelSurface> PixelSurface::FromPng(const unsigned char* data, s
     }
     const int width = cairo_image_surface_get_width(decoded.get());
     const int height = cairo_image_surface_get_height(decoded.get());
-    auto picture = std::make_unique<PixelSurface>(width, height);
-    if (picture->Width() != width || picture->Height() != height) {
+    if (width % scale != 0 || height % scale != 0) {
+        return nullptr;
+    }
+    auto picture = std::make_unique<PixelSurface>(width / scale, height / scale, scale);
+    if (picture->Width() * scale != width || picture->Height() * scale != height) {
         return nullptr;
     }
     CairoContextPtr context(cairo_create(picture->surface_));
     cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_surface_set_device_scale(decoded.get(), scale, scale);
     cairo_set_source_surface(context.get(), decoded.get(), 0, 0);
     cairo_paint(context.get());
     context.reset();
@@ -149,51 +157,79 @@ std::unique_ptr<PixelSurface> PixelSurface::FromPng(const unsigned char* data, s
 }
 
 std::uint32_t PixelSurface::Pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    const PixelView view = View();
+    if (x < 0 || y < 0 || x >= view.width || y >= view.height) {
         return 0;
     }
     Flush();
-    const PixelView view = View();
     return view.pixels[y * view.stride + x] & kPixelMask;
 }
 
 std::vector<std::uint32_t> PixelSurface::CopyPixels() const {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width_) * height_);
+    const PixelView view = View();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(view.width) * view.height);
     if (pixels.empty()) {
         return pixels;
     }
     Flush();
-    PixelView target{pixels.data(), width_, height_, width_};
-    CopyPixelRect(View(), 0, 0, target, 0, 0, width_, height_);
+    PixelView target{pixels.data(), view.width, view.height, view.width};
+    CopyPixelRect(view, 0, 0, target, 0, 0, view.width, view.height);
     return pixels;
 }
 
 void PixelSurface::SetPixels(const std::uint32_t* pixels, std::size_t count) {
-    if (pixels == nullptr || width_ == 0) {
+    const PixelView view = View();
+    if (pixels == nullptr || view.width == 0) {
         return;
     }
-    const int rows = static_cast<int>(std::min<std::size_t>(count / width_, height_));
+    const int rows = static_cast<int>(std::min<std::size_t>(count / view.width, view.height));
     Flush();
     // The source is only read; the view type is shared with writable buffers.
-    PixelView source{const_cast<std::uint32_t*>(pixels), width_, rows, width_};
-    CopyPixelRect(source, 0, 0, View(), 0, 0, width_, rows);
+    PixelView source{const_cast<std::uint32_t*>(pixels), view.width, rows, view.width};
+    CopyPixelRect(source, 0, 0, view, 0, 0, view.width, rows);
     MarkDirty();
 }
 
 void PixelSurface::CopyAreaFrom(const PixelSurface& source, const PixelRect& area) {
+    if (source.surface_ == nullptr || surface_ == nullptr) {
+        return;
+    }
     source.Flush();
+    if (source.scale_ == scale_) {
+        Flush();
+        CopyPixelRect(source.View(), area.left * scale_, area.top * scale_, View(),
+                      area.left * scale_, area.top * scale_, area.Width() * scale_,
+                      area.Height() * scale_);
+        MarkDirty();
+        return;
+    }
+    CairoContextPtr context(cairo_create(surface_));
+    cairo_set_operator(context.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(context.get(), source.surface_, 0, 0);
+    cairo_rectangle(context.get(), area.left, area.top, area.Width(), area.Height());
+    cairo_clip(context.get());
+    cairo_rectangle(context.get(), 0, 0, source.width_, source.height_);
+    cairo_fill(context.get());
+    context.reset();
     Flush();
-    CopyPixelRect(source.View(), area.left, area.top, View(), area.left, area.top, area.Width(),
-                  area.Height());
-    MarkDirty();
+}
+
+void PixelSurface::AddScaledCopy(std::unique_ptr<PixelSurface> copy) {
+    if (copy && copy->scale_ != scale_ && copy->width_ == width_ && copy->height_ == height_) {
+        scaledCopy_ = std::move(copy);
+    }
+}
+
+const PixelSurface& PixelSurface::ForScale(int scale) const {
+    return scaledCopy_ && scaledCopy_->scale_ == scale ? *scaledCopy_ : *this;
 }
 
 PixelView PixelSurface::View() const {
     if (surface_ == nullptr) {
         return {};
     }
-    return {reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_)), width_,
-            height_, cairo_image_surface_get_stride(surface_) / 4};
+    return {reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_)),
+            width_ * scale_, height_ * scale_, cairo_image_surface_get_stride(surface_) / 4};
 }
 
 void PixelSurface::Flush() const {
@@ -213,8 +249,9 @@ bool PixelSurface::WritePng(const std::string& path) const {
            cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
-std::unique_ptr<PixelSurface> MakeWindowPicture(int width, int height, const PixelSurface* old) {
-    auto picture = std::make_unique<PixelSurface>(width, height);
+std::unique_ptr<PixelSurface> MakeWindowPicture(int width, int height, const PixelSurface* old,
+                                                int scale) {
+    auto picture = std::make_unique<PixelSurface>(width, height, scale);
     const PixelView view = picture->View();
     for (int y = 0; y < view.height; ++y) {
         std::fill_n(view.pixels + y * view.stride, view.width, PixelOf(255, 255, 255));

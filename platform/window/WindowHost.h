@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/window/AccessibleItem.h"
 #include "platform/window/ChildControls.h"
 #include "platform/window/DrawContext.h"
 #include "platform/window/PixelRect.h"
@@ -12,8 +14,9 @@
 
 namespace norvik {
 
-// Keys a dialog answers: Enter is its OK command, Escape its Cancel command.
-enum class HostKey { Enter, Escape };
+// Keys a dialog answers: Enter, Space and Escape, and Tab and Shift+Tab (BackTab), which move
+// the keyboard's focus.
+enum class HostKey { Enter, Escape, Space, Tab, BackTab };
 
 enum class ShowMode { Show, Hide, Minimize, Restore };
 
@@ -29,14 +32,16 @@ class IWindowHostEvents {
     virtual void OnMouseMove(int x, int y, bool leftButtonDown) = 0;
     virtual void OnLeftButtonDown(int x, int y) = 0;
     virtual void OnLeftButtonUp(int x, int y) = 0;
-    virtual void OnKey(HostKey key) = 0;
+    // True when the dialog took the key; otherwise the window gives it its own meaning.
+    virtual bool OnKey(HostKey key) = 0;
     virtual void OnTimer(int id) = 0;
     // The user asked to close the window (a close key or the window manager); nothing closes
     // unless the dialog ends itself.
     virtual void OnCloseRequest() = 0;
     // The window's picture is needed (first shown, or grown) and must be drawn anew.
     virtual void OnPaintRequest() = 0;
-    // A push button among the window's child controls was clicked.
+    // A push button among the window's child controls was clicked, or assistive technology
+    // pressed a pressable accessible item (id is its key).
     virtual void OnCommand(int id) = 0;
     // The window's top-left corner moved to the screen point.
     virtual void OnWindowMoved(int x, int y) = 0;
@@ -64,6 +69,9 @@ class IWindowHost {
     virtual int ScreenHeight() const = 0;
     // Pixels per logical inch of the window's screen (96 at normal size).
     virtual int GetDpi() const = 0;
+    // Pixels of the window's picture per client pixel, each way: 2 on a doubled screen, else 1.
+    // Frames drawn at this scale are shown pixel for pixel.
+    virtual int ScaleFactor() const = 0;
 
     // Moves the window to (x, y) in screen pixels and gives it the client size.
     virtual void MoveWindow(int x, int y, int width, int height) = 0;
@@ -105,6 +113,15 @@ class IWindowHost {
     virtual IChildControl* CreateGroupBox(const PixelRect& rect, const std::wstring& text) = 0;
     virtual ITableView* CreateTableView(const PixelRect& rect) = 0;
     virtual ILineList* CreateLineList(const PixelRect& rect) = 0;
+    // Gives the keyboard to one of this window's child controls, or to its picture (null).
+    // UI thread.
+    virtual void FocusChild(IChildControl* child) = 0;
+    // The child control that has the keyboard; null when the picture or nothing has it. UI thread.
+    virtual IChildControl* FocusedChild() const = 0;
+
+    // The controls the picture shows, in reading order, for assistive technology; replaces the
+    // last list. Any thread; the latest list wins.
+    virtual void SetAccessibleItems(const std::vector<AccessibleItem>& items) = 0;
 };
 
 }  // namespace norvik

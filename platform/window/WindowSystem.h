@@ -21,6 +21,15 @@ struct HostWindowRequest {
     bool framed = false;
 };
 
+// What the folder chooser shows: the window it is modal for and placed over (null for none), the
+// prompt as its title, and the labels of its accept and cancel buttons.
+struct FolderChooserLooks {
+    IWindowHost* owner = nullptr;
+    std::wstring prompt;
+    std::wstring acceptLabel;
+    std::wstring cancelLabel;
+};
+
 // The display side of the program: makes windows, runs their modal loops and carries work to
 // the UI thread. The GTK one serves the program; the headless one serves tests.
 class IWindowSystem {
@@ -42,12 +51,13 @@ class IWindowSystem {
     // Whether the screen composites windows, so that pictures with alpha blend over what lies
     // below them. UI thread only.
     virtual bool IsComposited() const = 0;
-    // A hidden layered window belonging to owner; null when the screen cannot show pictures with
-    // alpha at all. UI thread only.
-    virtual std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner) = 0;
-    // Lets the user pick a folder, starting at startFolder, with prompt above the choice. True
+    // A hidden layered window belonging to owner, kept directly below it, whose window class is
+    // className; null when the screen cannot show pictures with alpha at all. UI thread only.
+    virtual std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner,
+                                                                const std::wstring& className) = 0;
+    // Lets the user pick a folder, starting at startFolder, in a chooser that looks as told. True
     // with the picked folder's path in chosen; false when the user cancelled. UI thread only.
-    virtual bool ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,
+    virtual bool ChooseFolder(const FolderChooserLooks& looks, const std::wstring& startFolder,
                               std::wstring& chosen) = 0;
     // The system's plain message box: text, caption and one OK button over owner (null for
     // none); returns once the user has dismissed it. UI thread only.

@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "platform/process/ProcessLauncher.h"
+#include "telemetry/CrashReport.h"
+#include "telemetry/InstallStatistics.h"
+#include "telemetry/ServiceAddress.h"
 #include "tests/farm/FarmProbe.h"
 #include "tests/support/MirrorFarm.h"
+#include "tests/support/ReportService.h"
 #include "tests/support/TcpConnect.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Waiting.h"
@@ -127,6 +131,47 @@ TEST(FarmLifecycleTest, StopEndsEveryMirrorEvenWithOpenConnections) {
     for (int connection : connections) {
         close(connection);
     }
+}
+
+// The demo's statistics host: the farm's report service on an address of its own records the
+// setup's statistics posts and crash uploads, sent by address over HTTPS with the test CA, and
+// stops with the farm.
+TEST(FarmLifecycleTest, ReportServiceRecordsStatisticsAndCrashPostsAndStopsWithTheFarm) {
+    TemporaryFolder folder;
+    testing::WritePseudoRandomFile(folder / "setup.exe", 1000);
+    MirrorFarm farm(folder / "setup.exe");
+    farm.Add(MirrorSettings::Good());
+    const std::string reportHost = farm.Host(1);
+    farm.RecordReports(reportHost);
+    ASSERT_TRUE(farm.Start()) << farm.Error();
+    EXPECT_TRUE(IsListening(reportHost, 443));
+    EXPECT_FALSE(IsListening(reportHost, 80));
+
+    UseStatisticsHost(reportHost);
+    StatisticsCreation creation;
+    creation.reportUrl = StatisticsServiceUrl(kStatisticsReportPath);
+    creation.appId = "Norvik Zentaro Downloader";
+    InstallStatistics statistics(creation);
+    EXPECT_TRUE(statistics.SendStartReport());
+    const std::string dump = testing::WritePseudoRandomFile(folder / "install.dmp", 3000);
+    testing::WriteTextFile(folder / "install.log", "00:00:00 : Init Log OK.\n");
+    EXPECT_TRUE(UploadCrashReport(StatisticsServiceUrl(kCrashReportPath), creation.appId,
+                                  folder / "install.dmp", folder / "install.log", "run-1"));
+
+    const std::vector<testing::CapturedRequest> reports = farm.Reports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].head.rfind("POST /api/install/online.php HTTP/1.1\r\n", 0), 0u);
+    EXPECT_EQ(reports[0].Header("Host"), reportHost);
+    EXPECT_NE(testing::FindPart(testing::MultipartParts(reports[0]), "json_data")
+                  .content.find("\"install_status\":\"start\""),
+              std::string::npos);
+    EXPECT_EQ(reports[1].head.rfind("POST /api/install/index_crash.php HTTP/1.1\r\n", 0), 0u);
+    const std::vector<testing::FormPart> crash = testing::MultipartParts(reports[1]);
+    EXPECT_EQ(testing::FindPart(crash, "crash_dump").content, dump);
+    EXPECT_EQ(testing::FindPart(crash, "crash_log").fileName, "run-1.log");
+
+    EXPECT_TRUE(farm.Stop()) << farm.Error();
+    EXPECT_FALSE(IsListening(reportHost, 443));
 }
 
 TEST(FarmLifecycleTest, StartFailsClearlyWhenAnAddressIsTakenAndStartsNothing) {

@@ -1,8 +1,10 @@
 // The setup file comes from the mirrors; its digests prove only that the mirrors agree, so its
 // header and the regions it names are read as hostile bytes. The console stand-in receives the
-// archive copy instead of extracting it.
+// archive copy, or the whole setup file to find the archive in as the 7-Zip console does, instead
+// of extracting it.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "package/InPlaceArchive.h"
 #include "package/SetupFileHeader.h"
 #include "package/SevenZipConsole.h"
 #include "package/UnpackSetupFile.h"
@@ -24,12 +27,50 @@ const norvik::fuzzing::ScratchFolder scratch;
 const std::string setupFilePath = scratch / "NorvikSetup.exe";
 const std::string programFolder = scratch / "program";
 const std::string temporaryFolder = scratch / "tmp";
-std::string handedArchive;
+std::string handedCopy;
+// Where the console found the archive in the whole setup file it was handed, and how long it is.
+struct TakenArchive {
+    bool found = false;
+    std::uint64_t start = 0;
+    std::uint64_t length = 0;
+};
+TakenArchive takenArchive;
+bool handedWholeFile = false;
 bool consoleRan = false;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::uint64_t LittleEndianAt(const std::string& bytes, std::size_t offset, int width) {
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+    }
+    return value;
+}
+
+// What the 7-Zip console, told that a file holds a 7z archive, takes for it: the first signature
+// within the 8 MiB it searches whose start header's checksum matches, as long as that header
+// says.
+TakenArchive ArchiveTakenFrom(const std::string& file) {
+    const std::size_t window = 8u << 20;
+    for (std::size_t at = 0; at < window && at + norvik::k7zStartHeaderSize <= file.size(); ++at) {
+        if (std::memcmp(file.data() + at, norvik::k7zSignature, sizeof norvik::k7zSignature) != 0) {
+            continue;
+        }
+        const auto* described = reinterpret_cast<const Bytef*>(file.data() + at + 12);
+        if (crc32(0L, described, 20) != LittleEndianAt(file, at + 8, 4)) {
+            continue;
+        }
+        const std::uint64_t endHeaderOffset = LittleEndianAt(file, at + 12, 8);
+        const std::uint64_t endHeaderSize = LittleEndianAt(file, at + 20, 8);
+        const std::uint64_t largest = std::uint64_t{1} << 62;
+        const bool fits = endHeaderOffset < largest && endHeaderSize < largest;
+        return {true, at, fits ? 32 + endHeaderOffset + endHeaderSize : UINT64_MAX};
+    }
+    return {};
 }
 
 int StandInConsole(int argc, const char* const* argv, void*, norvik::SevenZipErrorHook,
@@ -40,7 +81,12 @@ int StandInConsole(int argc, const char* const* argv, void*, norvik::SevenZipErr
         std::string(argv[3]).compare(0, staging.size(), staging) != 0) {
         __builtin_trap();
     }
-    handedArchive = ReadFile(argv[2]);
+    handedWholeFile = std::strcmp(argv[argc - 1], "-t7z") == 0;
+    if (handedWholeFile) {
+        takenArchive = ArchiveTakenFrom(ReadFile(argv[2]));
+    } else {
+        handedCopy = ReadFile(argv[2]);
+    }
     consoleRan = true;
     return 0;
 }
@@ -103,7 +149,9 @@ void CheckHeaderRead(bool headerFits, const std::string& header) {
 }
 
 void CheckUnpack(const std::string& bytes, bool headerFits, const std::string& header) {
-    handedArchive.clear();
+    handedCopy.clear();
+    takenArchive = {};
+    handedWholeFile = false;
     consoleRan = false;
     const std::wstring path = norvik::ToWide(setupFilePath);
     const std::wstring folder = norvik::ToWide(programFolder);
@@ -127,7 +175,16 @@ void CheckUnpack(const std::string& bytes, bool headerFits, const std::string& h
                                  static_cast<std::int32_t>(norvik::UnpackError::ReadFileError));
         return;
     }
-    Check(consoleRan && handedArchive == Region(bytes, fields.archiveOffset, fields.archiveSize));
+    // Handed a copy, the console gets the archive region byte for byte; handed the whole file,
+    // it takes the archive at the region's start and reads nothing beyond the region.
+    Check(consoleRan);
+    if (handedWholeFile) {
+        Check(takenArchive.found &&
+              takenArchive.start == static_cast<std::uint64_t>(fields.archiveOffset) &&
+              takenArchive.length <= static_cast<std::uint64_t>(fields.archiveSize));
+    } else {
+        Check(handedCopy == Region(bytes, fields.archiveOffset, fields.archiveSize));
+    }
     Check(ReadFile(programFolder + "/uninstall.exe") ==
           Region(bytes, fields.uninstallOffset, fields.uninstallSize));
     Check(ReadFile(programFolder + "/uninstall.exe.bin") == header);

@@ -296,6 +296,66 @@ TEST_F(UnpackSetupFileTest, RegionsMustLieInsideTheFile) {
     }
 }
 
+// With no temporary folder to write to, only an archive read where it lies can be extracted: one
+// the console takes exactly as the header places it. Anything else goes the way of the copy.
+TEST_F(UnpackSetupFileTest, ArchiveIsReadWhereItLiesOnlyWhenNothingElseCouldBeTakenForIt) {
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&, SetupFileHeader&)> change;
+        bool removeTempFolder;
+        bool inPlace;
+    };
+    const auto moveArchive = [](Bytes& bytes, SetupFileHeader& header, const Bytes& filler) {
+        bytes.insert(bytes.begin() + header.archiveOffset, filler.begin(), filler.end());
+        const auto moved = static_cast<std::int32_t>(filler.size());
+        header.uninstallOffset += header.uninstallOffset >= header.archiveOffset ? moved : 0;
+        header.archiveOffset += moved;
+    };
+    const Case cases[] = {
+        {"as packed", [](Bytes&, SetupFileHeader&) {}, true, true},
+        {"further in", [&](Bytes& b, SetupFileHeader& h) { moveArchive(b, h, Bytes(5000, 'x')); },
+         true, true},
+        {"the copy kept", [](Bytes&, SetupFileHeader&) {}, false, false},
+        {"a 7z signature before it",
+         [&](Bytes& b, SetupFileHeader& h) {
+             moveArchive(b, h, {'7', 'z', 0xbc, 0xaf, 0x27, 0x1c, 0, 4});
+         },
+         true, false},
+        {"beyond the first MiB",
+         [&](Bytes& b, SetupFileHeader& h) { moveArchive(b, h, Bytes(1 << 20, 0)); }, true, false},
+        {"region a byte short", [](Bytes&, SetupFileHeader& h) { --h.archiveSize; }, true, false},
+        {"start header checksum wrong",
+         [](Bytes& b, SetupFileHeader& h) {
+             b[static_cast<std::size_t>(h.archiveOffset) + 8] ^= 1;
+         },
+         true, false},
+    };
+    WriteTextFile(folder_ / "plain-file", "not a folder");
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakePackage(product_, kUninstaller, package_);
+        Bytes bytes = ReadBytes(package_);
+        SetupFileHeader header = ReadPackageHeader(package_);
+        c.change(bytes, header);
+        WriteBytes(package_, bytes);
+        WritePackageHeader(package_, header);
+        const std::string program = program_ + std::to_string(index++);
+        const int writeErrors = log_.Count("UnZip error :Write 7z file error.\n");
+        user_.Environment().Set("TMPDIR", folder_ / "plain-file/tmp");
+        const HRESULT result = Unpack(package_, &program, c.removeTempFolder);
+        user_.Environment().Set("TMPDIR", temporaryFolder_);
+        if (c.inPlace) {
+            ASSERT_EQ(result, S_OK);
+            EXPECT_TRUE(SameFiles(product_, program));
+            EXPECT_EQ(ReadBytes(program + "/uninstall.exe"), kUninstaller);
+        } else {
+            EXPECT_EQ(result, E_FAIL);
+            EXPECT_EQ(log_.Count("UnZip error :Write 7z file error.\n"), writeErrors + 1);
+        }
+    }
+}
+
 TEST_F(UnpackSetupFileTest, MissingFileAndNullPathFailWithTheirCodes) {
     EXPECT_EQ(Unpack(folder_ / "missing.exe", &program_), E_FAIL);
     EXPECT_EQ(GetUnpackError(), -1);
@@ -501,9 +561,9 @@ class UnpackForDesktopUserTest : public ::testing::Test {
         ASSERT_TRUE(WriteAll(file.fd.Get(), bytes.data(), bytes.size()));
     }
 
-    HRESULT Unpack(const std::string& programFolder) {
+    HRESULT Unpack(const std::string& programFolder, bool removeTempFolder = true) {
         return UnpackSetupFile(ToWide(setupFile_).c_str(), progress_.Callback(),
-                               ToWide(programFolder).c_str(), true, true);
+                               ToWide(programFolder).c_str(), removeTempFolder, true);
     }
 
     testing::TemporaryFolder folder_;
@@ -617,18 +677,24 @@ TEST_F(UnpackForDesktopUserTest, RunFolderInASharedTemporaryFolderGoesAwayAfterU
         << "no staging folder is left";
 }
 
+// The archive read where it lies needs no temporary folder at all; a copy to be kept is never
+// written where the user could reach it.
 TEST_F(UnpackForDesktopUserTest, TemporaryFolderOthersControlIsNotUsed) {
     Download();
     const std::string temporary = user_.Home() + "/tmp";
     ASSERT_TRUE(user_.AsUser([&] { return MakeFolderTree(temporary) == 0; }));
     user_.Environment().Set("TMPDIR", temporary);
-    const std::string program = programFiles_ + "/Norvik Zentaro Downloader";
+    EXPECT_EQ(Unpack(programFiles_ + "/Norvik Zentaro Downloader"), S_OK);
+    EXPECT_TRUE(FolderNames(temporary).empty());
+
+    Download();
+    const std::string program = programFiles_ + "/Kept Copy";
     if (testing::TestDesktopUser::RootRun()) {
-        EXPECT_EQ(Unpack(program), E_FAIL);
+        EXPECT_EQ(Unpack(program, false), E_FAIL);
         EXPECT_TRUE(log_.Has("UnZip error :Write 7z file error.\n"));
         EXPECT_TRUE(FolderNames(temporary).empty());
     } else {
-        EXPECT_EQ(Unpack(program), S_OK);
+        EXPECT_EQ(Unpack(program, false), S_OK);
     }
 }
 

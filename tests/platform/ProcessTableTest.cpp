@@ -23,8 +23,14 @@ TEST(ProcessTableTest, FindsProcessesByProgramNameIgnoringCaseAndEndsThem) {
     const pid_t pid = StartProgram(program, {"30"}, "");
     ASSERT_GT(pid, 0);
 
-    const std::vector<RunningProcess> found =
-        FindProcessesByImageName("norvik zentaro DOWNLOADER.EXE");
+    // Other tests may run programs of that name meanwhile; only this folder's count here.
+    std::vector<RunningProcess> found;
+    for (const RunningProcess& process :
+         FindProcessesByImageName("norvik zentaro DOWNLOADER.EXE")) {
+        if (process.imagePath.rfind(folder.Path() + "/", 0) == 0) {
+            found.push_back(process);
+        }
+    }
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].pid, pid);
     EXPECT_EQ(found[0].imagePath, program);

@@ -29,6 +29,7 @@
 #include "download/ManifestWriter.h"
 #include "norvik/DeploymentSettings.h"
 #include "package/SetupFileHeader.h"
+#include "package/SevenZipConsole.h"
 #include "platform/StatusCodes.h"
 #include "platform/TextCodec.h"
 #include "platform/process/RecordSocket.h"
@@ -41,6 +42,7 @@
 #include "setup/ProductVersion.h"
 #include "setup/SetupFacts.h"
 #include "system/CMyRegKey.h"
+#include "system/IconRefresh.h"
 #include "system/ProcessValues.h"
 #include "system/ProductInfo.h"
 #include "system/WebAddressOpener.h"
@@ -238,7 +240,11 @@ class InstallTest : public ::testing::Test {
         creation.appId = "Norvik Zentaro Downloader";
         statistics_ = std::make_unique<InstallStatistics>(creation);
     }
-    void TearDown() override { SetWebOpenerProgram("/usr/bin/xdg-open"); }
+    void TearDown() override {
+        // As the process does before it ends.
+        WaitForIconRefreshes();
+        SetWebOpenerProgram("/usr/bin/xdg-open");
+    }
 
     // Makes the product folder (the stand-in as its main program), the setup file and its
     // manifest naming the mirrors of a farm of two, which is started.
@@ -572,6 +578,49 @@ TEST_F(InstallTest, FailedDownloadShowsRetryAndTryAgainInstallsOnceTheMirrorsAre
                           "Download Finish Result : succeed(5).\n"}));
     EXPECT_TRUE(testing::SameFiles(package.product, ProgramFolder()));
     EXPECT_EQ(Runs().size(), 1u);
+}
+
+// No 7-Zip that can run: one line says so, nothing is asked of the mirrors, and the attempt ends
+// on the retry page as a failed download does; "Try Again" looks again and finds the one the
+// person has installed meanwhile.
+TEST_F(InstallTest, NoSevenZipThatRunsEndsTheAttemptBeforeAnyDownload) {
+    const TestPackage package = MakeTestPackage("v1", ProductFiles{});
+    ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
+    const std::string notAProgram = "not a program";
+    const std::string installedLater = folder_ / "later/7zz";
+    SevenZipSources nothingRuns;
+    nothingRuns.image = reinterpret_cast<const unsigned char*>(notAProgram.data());
+    nothingRuns.imageSize = notAProgram.size();
+    nothingRuns.machinePrograms = {installedLater};
+    UseSevenZipSources(nothingRuns);
+    struct RestoreSources {
+        ~RestoreSources() { UseSevenZipSources(BuiltInSevenZipSources()); }
+    } restore;
+    const std::unique_ptr<InstallSequence> sequence = MakeSequence(package);
+    const InstallRequest request = Request();
+    sequence->DoInstall(request);
+    EXPECT_EQ(observer_.Retries(), 1);
+    EXPECT_FALSE(testing::PathExists(DownloadTarget()));
+    EXPECT_TRUE(package.farm->Requests(0).empty());
+    EXPECT_TRUE(package.farm->Requests(1).empty());
+    testing::MakeFolders(folder_ / "later");
+    ASSERT_EQ(symlink(FindSevenZipProgram().c_str(), installedLater.c_str()), 0);
+    sequence->DoInstall(request);
+    ASSERT_TRUE(observer_.Finished());
+    EXPECT_TRUE(testing::SameFiles(package.product, ProgramFolder()));
+    const std::vector<std::string> messages = log_.Messages();
+    EXPECT_TRUE(LoggedInOrder(
+        messages, {"7-Zip : none can run here: the setup's own copy cannot (it does not start), "
+                   "and the machine has no 7zz or 7z that runs.\n",
+                   "Download Failed. Show retry.\n",
+                   "7-Zip : the setup's own copy cannot run (it does not start); using " +
+                       installedLater + ".\n",
+                   "Download Finish Result : succeed(5).\n"}));
+    const auto retry =
+        std::find(messages.begin(), messages.end(), "Download Failed. Show retry.\n");
+    EXPECT_TRUE(std::none_of(messages.begin(), retry, [](const std::string& message) {
+        return message.rfind("Download_", 0) == 0 || message.rfind("Url : ", 0) == 0;
+    }));
 }
 
 // The setup file already whole in the Downloads folder: nothing is transferred, the download

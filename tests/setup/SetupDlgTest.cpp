@@ -203,15 +203,16 @@ TEST_F(SetupWindowTest, OpensCentredOnTheFirstPageWithTheProposedFolder) {
         EXPECT_EQ(window.PixelAt(190, 374), kBottomBand);
         EXPECT_EQ(window.FindTextEntry()->GetText(),
                   ToWide(user_.SystemRootFolder() + "/opt/Norvik/Norvik Zentaro Downloader"));
-        EXPECT_TRUE(WaitFor(
-            [&] { return Page().lblVersion->GetText() == L"1.1.0.7 official (13/07/2021)"; }));
+        EXPECT_TRUE(WaitFor([&] {
+            return Page().Ctrl().lblVersion->GetText() == L"1.1.0.7 official (13/07/2021)";
+        }));
         window.RequestClose();
     });
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(
         log_.Has("Read Setup Cfg Flag : -1, root(Norvik Zentaro Downloader), "
                  "key(cfg_flag).\n"));
-    EXPECT_TRUE(Page().chkDesktop->IsChecked());
+    EXPECT_TRUE(Page().Ctrl().chkDesktop->IsChecked());
     // The start report goes out on a thread of its own, so a quick close may overtake it.
     const std::vector<testing::CapturedRequest> reports = service.WaitForRequests(2, 10s);
     ASSERT_EQ(reports.size(), 2u) << "the start report and the final one";
@@ -235,8 +236,9 @@ TEST_F(SetupWindowTest, StartReportCarriesTheVersionEvenWhenItIsReadSlowly) {
         return true;
     };
     Run([&](HeadlessWindowHost& window) {
-        EXPECT_TRUE(WaitFor(
-            [&] { return Page().lblVersion->GetText() == L"1.1.0.7 official (13/07/2021)"; }));
+        EXPECT_TRUE(WaitFor([&] {
+            return Page().Ctrl().lblVersion->GetText() == L"1.1.0.7 official (13/07/2021)";
+        }));
         window.RequestClose();
     });
     const std::vector<testing::CapturedRequest> reports = service.WaitForRequests(2, 10s);
@@ -257,16 +259,16 @@ TEST_F(SetupWindowTest, CountdownInstallsByItselfOnThe31stTick) {
     PlayInstall(nullptr);
     Run([&](HeadlessWindowHost& window) {
         window.FireTimer(1);
-        EXPECT_EQ(Page().lblCountdown->GetText(),
+        EXPECT_EQ(Page().Ctrl().lblCountdown->GetText(),
                   L"Installation will start automatically in 30  seconds.");
         for (int tick = 2; tick <= 30; ++tick) {
             window.FireTimer(1);
         }
-        EXPECT_EQ(Page().lblCountdown->GetText(),
+        EXPECT_EQ(Page().Ctrl().lblCountdown->GetText(),
                   L"Installation will start automatically in 1  seconds.");
         EXPECT_EQ(State().eInstall, BeforeInstall);
         window.FireTimer(1);
-        EXPECT_EQ(Page().lblCountdown->GetText(),
+        EXPECT_EQ(Page().Ctrl().lblCountdown->GetText(),
                   L"Installation will start automatically in 0  seconds.");
         EXPECT_EQ(window.TimerPeriod(1), 0u) << "the countdown is over";
         EXPECT_EQ(State().eInstall, OnInstall);
@@ -314,14 +316,14 @@ TEST_F(SetupWindowTest, CustomOpensTheOptionsAreaAndStopsTheCountdownForGood) {
     Run([&](HeadlessWindowHost& window) {
         window.FireTimer(1);
         window.Click(540, 372);
-        EXPECT_TRUE(Page().chkCustom->IsChecked());
+        EXPECT_TRUE(Page().Ctrl().chkCustom->IsChecked());
         EXPECT_EQ(window.TimerPeriod(1), 0u);
         EXPECT_EQ(window.ClientHeight(), 580);
         EXPECT_EQ(window.GetWindowRect().top, (1080 - 405) / 2) << "the window only grows";
         HeadlessTextEntry* entry = window.FindTextEntry();
         EXPECT_TRUE(entry->IsVisible());
         EXPECT_TRUE(entry->IsEnabled());
-        EXPECT_FALSE(Page().lblCountdown->IsVisible());
+        EXPECT_FALSE(Page().Ctrl().lblCountdown->IsVisible());
         EXPECT_TRUE(WaitForPixel(window, 300, 560, kOptionsBack));
         entry->SetText(L"/srv/typed folder");
 
@@ -340,12 +342,12 @@ TEST_F(SetupWindowTest, LicenceBoxEnablesTheMainButtonButNotTheCountdown) {
     Run([&](HeadlessWindowHost& window) {
         window.Click(540, 372);
         window.Click(50, 433);
-        EXPECT_FALSE(Page().chkAccept->IsChecked());
-        EXPECT_FALSE(Page().btnInstall->IsEnabled());
+        EXPECT_FALSE(Page().Ctrl().chkAccept->IsChecked());
+        EXPECT_FALSE(Page().Ctrl().btnInstall->IsEnabled());
         window.Click(311, 374);
         EXPECT_EQ(State().eInstall, BeforeInstall) << "a disabled button takes no click";
         window.Click(50, 433);
-        EXPECT_TRUE(Page().btnInstall->IsEnabled());
+        EXPECT_TRUE(Page().Ctrl().btnInstall->IsEnabled());
         window.RequestClose();
     });
 
@@ -353,7 +355,7 @@ TEST_F(SetupWindowTest, LicenceBoxEnablesTheMainButtonButNotTheCountdown) {
     const std::unique_ptr<SetupDlg> second = MakeWindow();
     Run(*second, [&](HeadlessWindowHost& window) {
         second->SendMessage(WM_COMMAND, kCmdAccept, 0);
-        EXPECT_FALSE(second->Screen().Page().btnInstall->IsEnabled());
+        EXPECT_FALSE(second->Screen().Page().Ctrl().btnInstall->IsEnabled());
         for (int tick = 0; tick < 31; ++tick) {
             window.FireTimer(1);
         }
@@ -379,25 +381,27 @@ TEST_F(SetupWindowTest, RefusalsShowTheirBoxAndKeepTheFirstPage) {
         {"system too old", [&](SetupDlg&) { supported_ = false; }, L"Quillix", TXT_NO_VISTA, false},
         {"folder cannot be made",
          [&](SetupDlg& window) {
-             window.Screen().Page().editFolder->SetText(ToWide(fileInTheWay + "/program"));
+             window.Screen().Page().Ctrl().editFolder->SetText(ToWide(fileInTheWay + "/program"));
          },
          L"Norvik Zentaro Downloader", TXT_PATH_INVALID, false},
         {"folder not a whole path",
-         [&](SetupDlg& window) { window.Screen().Page().editFolder->SetText(L"Programs/Norvik"); },
+         [&](SetupDlg& window) {
+             window.Screen().Page().Ctrl().editFolder->SetText(L"Programs/Norvik");
+         },
          L"Norvik Zentaro Downloader", TXT_PATH_INVALID, false},
         {"exactly 256 MB free", [&](SetupDlg&) { freeMb_ = 256; }, L"Quillix", TXT_NO_SPACE, false},
         {"the root folder",
-         [&](SetupDlg& window) { window.Screen().Page().editFolder->SetText(L"/"); },
+         [&](SetupDlg& window) { window.Screen().Page().Ctrl().editFolder->SetText(L"/"); },
          L"Norvik Zentaro Downloader", TXT_PATH_INVALID, false},
         {"a home folder",
          [&](SetupDlg& window) {
-             window.Screen().Page().editFolder->SetText(ToWide(user_.Home()));
+             window.Screen().Page().Ctrl().editFolder->SetText(ToWide(user_.Home()));
          },
          L"Norvik Zentaro Downloader", TXT_PATH_INVALID, false},
         {"a folder holding a home, named through a link",
          [&](SetupDlg& window) {
              symlink(folder_.Path().c_str(), (folder_ / "link").c_str());
-             window.Screen().Page().editFolder->SetText(ToWide(folder_ / "link/"));
+             window.Screen().Page().Ctrl().editFolder->SetText(ToWide(folder_ / "link/"));
          },
          L"Norvik Zentaro Downloader", TXT_PATH_INVALID, false},
     };
@@ -439,15 +443,156 @@ TEST_F(SetupWindowTest, RefusalsShowTheirBoxAndKeepTheFirstPage) {
     EXPECT_TRUE(boxTitles_.empty());
 }
 
-TEST_F(SetupWindowTest, EnterAndEscapeNeverCloseTheWindow) {
+// Enter presses the control that has the focus, the main button as the page opens; Escape takes
+// the close button's path, which on the first page closes without a question.
+TEST_F(SetupWindowTest, EnterPressesTheFocusedMainButtonAndEscapeClosesTheFirstPage) {
     Run([&](HeadlessWindowHost& window) {
-        window.PressKey(HostKey::Enter);
-        window.PressKey(HostKey::Escape);
-        EXPECT_FALSE(window.Ended());
-        EXPECT_EQ(window.TimerPeriod(1), 1000u);
-        window.RequestClose();
+        EXPECT_TRUE(window.PressKey(HostKey::Escape));
         EXPECT_TRUE(window.Ended());
     });
+    EXPECT_TRUE(boxTitles_.empty()) << "no question on the first page";
+
+    PlayInstall(nullptr);
+    const std::unique_ptr<SetupDlg> second = MakeWindow();
+    Run(*second, [&](HeadlessWindowHost& window) {
+        EXPECT_TRUE(window.PressKey(HostKey::Enter));
+        EXPECT_EQ(StateOf(*second).eInstall, OnInstall);
+        EXPECT_TRUE(WaitFor([&] { return installRuns_ == 1; }));
+        EXPECT_FALSE(window.Ended());
+        window.RequestClose();
+    });
+}
+
+// The accessible item that has the focus; 0 for none.
+int FocusedItem(const HeadlessWindowHost& window) {
+    for (const AccessibleItem& item : window.AccessibleItems()) {
+        if (item.focused) {
+            return item.key;
+        }
+    }
+    return 0;
+}
+
+// The keyboard's way through the page: the main button, the licence box and link, "Custom",
+// and while the options show the folder entry, the browse button and the desktop box; hidden and
+// disabled controls are passed over. Space presses the focused control, and the focus ring
+// shows from the first key on.
+TEST_F(SetupWindowTest, TabWalksThePageInItsOrderAndSpacePressesTheFocusedControl) {
+    constexpr std::uint32_t kRing = 0x004A47B5;
+    testing::ReportService service;
+    ASSERT_TRUE(service.Start()) << service.Error();
+    ReportTo(service);
+    PlayInstall(nullptr);
+    Run([&](HeadlessWindowHost& window) {
+        SetupPage& page = Page();
+        EXPECT_TRUE(WaitFor([&] { return FocusedItem(window) == kCmdInstall; }))
+            << "the main button has the focus as the page opens";
+        EXPECT_TRUE(WaitForPixel(window, 470, 370, kBottomBand)) << "no ring before a key";
+        struct Step {
+            HostKey key;
+            int focused;  // 0: the folder entry
+        };
+        const Step steps[] = {
+            {HostKey::Tab, kCmdCustom},    // the licence box and link are hidden
+            {HostKey::Space, kCmdCustom},  // opens the options
+            {HostKey::Tab, 0},
+            {HostKey::Tab, kCmdBrowse},
+            {HostKey::Tab, kCmdDesktop},
+            {HostKey::Space, kCmdDesktop},  // clears the box
+            {HostKey::Tab, kCmdInstall},    // round the end
+            {HostKey::Tab, kCmdAccept},
+            {HostKey::Space, kCmdAccept},  // clears the licence box: the main button is disabled
+            {HostKey::BackTab, kCmdDesktop},
+            {HostKey::Tab, kCmdAccept},
+            {HostKey::Tab, kCmdLicense},
+        };
+        for (const Step& step : steps) {
+            EXPECT_TRUE(window.PressKey(step.key)) << step.focused;
+            if (step.focused == 0) {
+                EXPECT_EQ(window.FocusedChild(), page.Ctrl().editFolder);
+            } else {
+                EXPECT_EQ(window.FocusedChild(), nullptr) << step.focused;
+                EXPECT_TRUE(WaitFor([&] { return FocusedItem(window) == step.focused; }))
+                    << step.focused;
+            }
+            if (step.focused == kCmdCustom) {
+                EXPECT_TRUE(WaitForPixel(window, 470, 370, kRing)) << "the ring round Custom";
+            }
+        }
+        EXPECT_TRUE(page.Ctrl().chkCustom->IsChecked());
+        EXPECT_EQ(window.ClientHeight(), 580);
+        EXPECT_FALSE(page.Ctrl().chkDesktop->IsChecked());
+        EXPECT_FALSE(page.Ctrl().btnInstall->IsEnabled());
+        EXPECT_TRUE(WaitForPixel(window, 44 + 75 - 4, 430, kRing)) << "the ring round the link";
+        window.RequestClose();
+    });
+    EXPECT_EQ(installRuns_, 0);
+    EXPECT_EQ(FinalReport(service).value("create_desktop", ""), "false")
+        << "the desktop flag followed the box";
+}
+
+// A screen reader finds the page's controls by role and by the text they show in the chosen
+// language, reads their states, hears the countdown and presses them through their action.
+TEST_F(SetupWindowTest, ScreenReaderSeesThePageInTheChosenLanguageAndPressesItsControls) {
+    struct Case {
+        const char* locale;
+        const wchar_t* mainButton;
+    };
+    for (const Case& c :
+         {Case{"en_US.UTF-8", L"Click to Install"}, Case{"de_DE.UTF-8", L"Installieren"}}) {
+        user_.Environment().Set("LC_ALL", c.locale);
+        PlayInstall(nullptr);
+        const std::unique_ptr<SetupDlg> window = MakeWindow();
+        Run(*window, [&](HeadlessWindowHost& host) {
+            const auto item = [&host](int key) {
+                for (const AccessibleItem& found : host.AccessibleItems()) {
+                    if (found.key == key) {
+                        return found;
+                    }
+                }
+                return AccessibleItem{};
+            };
+            host.FireTimer(1);
+            ASSERT_TRUE(WaitFor([&] { return item(kCmdInstall).name == c.mainButton; }))
+                << c.locale;
+            const AccessibleItem main = item(kCmdInstall);
+            EXPECT_EQ(main.role, AccessibleRole::PushButton);
+            EXPECT_TRUE(main.pressable && main.sensitive && main.focusable && main.focused);
+            const AccessibleItem custom = item(kCmdCustom);
+            EXPECT_EQ(custom.role, AccessibleRole::CheckBox);
+            EXPECT_EQ(custom.name, GetLangText(TXT_CUSTOM));
+            EXPECT_FALSE(custom.checked);
+            EXPECT_EQ(item(kCmdClose).name, L"Close");
+            EXPECT_EQ(item(kCmdMinimize).name, L"Minimize");
+            const std::wstring countdown = window->Screen().Page().Ctrl().lblCountdown->GetText();
+            EXPECT_TRUE(WaitFor([&] {
+                const std::vector<AccessibleItem> items = host.AccessibleItems();
+                return std::any_of(items.begin(), items.end(), [&](const AccessibleItem& label) {
+                    return label.role == AccessibleRole::Label && label.name == countdown &&
+                           label.live;
+                });
+            })) << c.locale
+                << ": the countdown is read out";
+            for (const AccessibleItem& shown : host.AccessibleItems()) {
+                EXPECT_FALSE(shown.name.empty()) << "a picture alone is left out";
+            }
+
+            EXPECT_TRUE(host.PressAccessible(kCmdCustom));
+            EXPECT_EQ(host.ClientHeight(), 580);
+            EXPECT_TRUE(WaitFor([&] { return item(kCmdCustom).checked; }));
+            const AccessibleItem accept = item(kCmdAccept);
+            EXPECT_EQ(accept.role, AccessibleRole::CheckBox);
+            EXPECT_TRUE(accept.checked);
+            EXPECT_EQ(item(kCmdLicense).role, AccessibleRole::Link);
+            EXPECT_EQ(item(kCmdLicense).name, GetLangText(TXT_LICENSE));
+            EXPECT_EQ(item(kCmdBrowse).name, L"Browse");
+            EXPECT_TRUE(host.PressAccessible(kCmdAccept));
+            EXPECT_TRUE(WaitFor([&] { return !item(kCmdInstall).sensitive; }));
+            EXPECT_FALSE(host.PressAccessible(kCmdInstall)) << "a disabled button takes no press";
+            host.RequestClose();
+        });
+    }
+    EXPECT_EQ(installRuns_, 0);
 }
 
 // Stays in the phase until the window closes, as a long download or unpack does; a download
@@ -477,12 +622,16 @@ TEST_F(SetupWindowTest, CloseAsksOnlyWhileDownloadingOrInstalling) {
         bool downloadEnded;
         bool answerNoFirst;
         const char* closeApp;  // nullptr: no question, no "close_app"
+        bool byKeys = false;   // Escape asks; Escape answers "No", Tab and Enter "Yes"
     };
     const Case cases[] = {
         {"downloading", InstallPhase::Downloading, false, true, "downloading_no"},
         {"installing", InstallPhase::Unpacking, false, false, "installing_yes"},
         {"download ended", InstallPhase::Downloading, true, false, nullptr},
         {"finished", InstallPhase::Done, false, false, nullptr},
+        {"downloading, by keys", InstallPhase::Downloading, false, true, "downloading_no", true},
+        {"installing, by keys", InstallPhase::Unpacking, false, false, "installing_yes", true},
+        {"finished, by keys", InstallPhase::Done, false, false, nullptr, true},
     };
     for (const Case& c : cases) {
         testing::ReportService service;
@@ -495,19 +644,35 @@ TEST_F(SetupWindowTest, CloseAsksOnlyWhileDownloadingOrInstalling) {
         boxTitles_.clear();
         boxPictures_.clear();
         bool answerYes = !c.answerNoFirst;
-        answerBox_ = [&](HeadlessWindowHost& box) { box.Click(answerYes ? 250 : 360, 183); };
+        answerBox_ = [&](HeadlessWindowHost& box) {
+            if (!c.byKeys) {
+                box.Click(answerYes ? 250 : 360, 183);
+            } else if (answerYes) {
+                box.PressKey(HostKey::Tab);
+                box.PressKey(HostKey::Enter);
+            } else {
+                box.PressKey(HostKey::Escape);
+            }
+        };
         Run(*window, [&](HeadlessWindowHost& shown) {
+            const auto askToClose = [&] {
+                if (c.byKeys) {
+                    shown.PressKey(HostKey::Escape);
+                } else {
+                    shown.RequestClose();
+                }
+            };
             shown.Click(311, 374);
             ASSERT_TRUE(WaitFor([&] { return working.load(); })) << c.name;
             system_->RunPendingTasks();
             if (c.answerNoFirst) {
-                shown.RequestClose();
+                askToClose();
                 EXPECT_FALSE(shown.Ended()) << c.name << ": \"No\" keeps the window";
                 EXPECT_FALSE(window->Screen().State().Closing())
                     << c.name << ": and the work goes on";
                 answerYes = true;
             }
-            shown.RequestClose();
+            askToClose();
             EXPECT_TRUE(shown.Ended()) << c.name;
         });
         const std::size_t questions = c.closeApp == nullptr ? 0 : c.answerNoFirst ? 2 : 1;
@@ -561,7 +726,7 @@ TEST_F(SetupWindowTest, FailedDownloadShowsTheRetryPage) {
         ASSERT_TRUE(WaitFor([&] { return State().eInstall == RetryInstall; }));
         const BitmapHandle retry = LoadSkinBitmap(182);
         EXPECT_TRUE(WaitForPixel(window, 156 + 300, 22 + 20, retry->Pixel(300, 20)));
-        EXPECT_EQ(Page().btnInstall->GetText(), L"Try Again");
+        EXPECT_EQ(Page().Ctrl().btnInstall->GetText(), L"Try Again");
         EXPECT_TRUE(WaitForPixel(window, 191, 374, kAmber));
         EXPECT_EQ(window.PixelAt(608, 10), LoadSkinBitmap(140)->Pixel(8, 10));
         window.RequestClose();
@@ -574,15 +739,16 @@ TEST_F(SetupWindowTest, TryAgainRunsTheChecksAndANewAttempt) {
     PlayInstall(FailFirstDownload(installRuns_));
     Run([&](HeadlessWindowHost& window) {
         window.Click(311, 374);
-        ASSERT_TRUE(WaitFor(
-            [&] { return State().eInstall == RetryInstall && Page().btnInstall->IsVisible(); }));
+        ASSERT_TRUE(WaitFor([&] {
+            return State().eInstall == RetryInstall && Page().Ctrl().btnInstall->IsVisible();
+        }));
         freeMb_ = 10;
         window.Click(311, 374);
         EXPECT_EQ(State().eInstall, RetryInstall) << "the checks run again";
         freeMb_ = 100000;
         window.Click(311, 374);
         EXPECT_EQ(State().eInstall, OnInstall);
-        EXPECT_FALSE(Page().btnInstall->IsVisible());
+        EXPECT_FALSE(Page().Ctrl().btnInstall->IsVisible());
         EXPECT_TRUE(WaitFor([&] { return installRuns_ == 2; }));
         window.RequestClose();
     });
@@ -631,7 +797,7 @@ TEST_F(SetupWindowTest, InstallShowsTheRevealThenTheFinishedPageWhoseButtonLaunc
         ASSERT_TRUE(WaitFor([&] { return State().workPhase == PhaseDone; }));
         EXPECT_TRUE(WaitForPixel(window, 5, 100, pictures.background.Pixels()[100 * 622 + 5]));
         EXPECT_EQ(window.PixelAt(5, 340), kBottomBand);
-        EXPECT_EQ(Page().btnInstall->GetRect().left, 191 - 400);
+        EXPECT_EQ(Page().Ctrl().btnInstall->GetRect().left, 191 - 400);
         window.Click(311, 374);
         EXPECT_TRUE(window.Ended()) << "the launch closes the window without a question";
     });
@@ -658,7 +824,7 @@ TEST_F(SetupWindowTest, FailedUnpackEndsOnTheFinishedPageWithoutItsMainButton) {
     Run([&](HeadlessWindowHost& window) {
         window.Click(311, 374);
         ASSERT_TRUE(WaitFor([&] { return State().workPhase == PhaseDone; }));
-        EXPECT_TRUE(WaitFor([&] { return !Page().btnInstall->IsVisible(); }));
+        EXPECT_TRUE(WaitFor([&] { return !Page().Ctrl().btnInstall->IsVisible(); }));
         EXPECT_TRUE(WaitForPixel(window, 608, 10, LoadSkinBitmap(148)->Pixel(8, 10)));
         window.Click(608, 10);
         EXPECT_TRUE(window.Ended());
@@ -696,6 +862,9 @@ TEST_F(SetupWindowTest, BrowsePicksTheProgramFolder) {
             << "cancelled: unchanged";
         ASSERT_EQ(asked.size(), 3u);
         EXPECT_EQ(asked[0].first, L"Select a folder from the list below, and then click OK.");
+        EXPECT_EQ(system_->LastFolderChooser().owner, &window) << "modal for the setup window";
+        EXPECT_EQ(system_->LastFolderChooser().acceptLabel, L"OK");
+        EXPECT_EQ(system_->LastFolderChooser().cancelLabel, L"Cancel");
         EXPECT_EQ(asked[0].second, proposed);
         EXPECT_EQ(asked[1].second, ToWide(folder_ / "Tools/Norvik Zentaro Downloader"));
         window.RequestClose();
@@ -853,6 +1022,19 @@ TEST_F(SetupWindowTest, DownloadPageShowsTheDownloadersFigures) {
             }
             return true;
         }));
+        // A screen reader hears the percentage as a progress bar named by the status line.
+        const std::vector<AccessibleItem> items = window.AccessibleItems();
+        const auto progress = std::find_if(
+            items.begin(), items.end(),
+            [](const AccessibleItem& item) { return item.role == AccessibleRole::ProgressBar; });
+        ASSERT_NE(progress, items.end());
+        EXPECT_EQ(progress->value, 25);
+        EXPECT_EQ(progress->name, L"Downloading setup file...");
+        EXPECT_TRUE(progress->live);
+        EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const AccessibleItem& item) {
+            return item.role == AccessibleRole::Label && item.name.size() > 2 &&
+                   item.name.compare(item.name.size() - 2, 2, L"/s") == 0;
+        })) << "the speed line";
         downloader->Fail();
         EXPECT_TRUE(WaitFor([&] { return State().eInstall == RetryInstall; }));
         window.RequestClose();
@@ -873,8 +1055,8 @@ TEST_F(SetupWindowTest, EarlierInstallPresetsTheFolderAndTheBoxes) {
     key.Close();
     Run([&](HeadlessWindowHost& window) {
         EXPECT_EQ(window.FindTextEntry()->GetText(), L"/srv/earlier/Norvik Zentaro Downloader");
-        EXPECT_FALSE(Page().chkDesktop->IsChecked());
-        EXPECT_TRUE(Page().chkJoin->IsChecked());
+        EXPECT_FALSE(Page().Ctrl().chkDesktop->IsChecked());
+        EXPECT_TRUE(Page().Ctrl().chkJoin->IsChecked());
         window.RequestClose();
     });
     EXPECT_TRUE(

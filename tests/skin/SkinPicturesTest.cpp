@@ -6,24 +6,32 @@
 
 #include "system/ResourceStore.h"
 #include "ui/BMData.h"
+#include "ui/SkinBitmap.h"
 
 namespace norvik {
 namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kFinishedKey = 0x42237E;  // RGB(66,35,126)
+// The plain skin and the doubled one of doubled screens.
+constexpr int kScales[] = {1, 2};
 
-// One skin picture, loaded the way the window code loads it.
+// One skin picture at a scale, loaded the way the window code loads it.
 class Picture {
   public:
-    explicit Picture(int id) : loaded_(bitmap_.Load(id)) {}
+    explicit Picture(int id, int scale = 1) : loaded_(bitmap_.Load(id, scale)) {}
 
     bool Loaded() const { return loaded_; }
+    int Scale() const { return bitmap_.Scale(); }
+    // The size in client pixels.
     int Width() const { return bitmap_.Width(); }
     int Height() const { return bitmap_.Height(); }
-    // The pixel as 0x00RRGGBB.
+    // The size in the picture's own pixels.
+    int PixelWidth() const { return bitmap_.Width() * bitmap_.Scale(); }
+    int PixelHeight() const { return bitmap_.Height() * bitmap_.Scale(); }
+    // The pixel of the picture's own as 0x00RRGGBB.
     std::uint32_t At(int x, int y) const {
-        return bitmap_.Pixels()[static_cast<std::size_t>(y) * bitmap_.Width() + x];
+        return bitmap_.Pixels()[static_cast<std::size_t>(y) * PixelWidth() + x];
     }
 
   private:
@@ -66,23 +74,59 @@ struct BitmapSize {
     int height;
 };
 
+constexpr BitmapSize kSizes[] = {
+    {132, 311, 311}, {133, 255, 255}, {138, 206, 15},  {139, 206, 15}, {140, 17, 21},
+    {142, 17, 21},   {143, 17, 21},   {144, 17, 21},   {146, 17, 21},  {147, 17, 21},
+    {148, 17, 21},   {149, 17, 21},   {157, 14, 14},   {158, 14, 14},  {159, 14, 14},
+    {160, 14, 14},   {165, 13, 7},    {166, 13, 7},    {167, 13, 7},   {168, 13, 7},
+    {169, 26, 26},   {170, 26, 26},   {171, 26, 26},   {174, 100, 32}, {175, 30, 30},
+    {176, 100, 32},  {177, 100, 32},  {178, 17, 21},   {179, 17, 21},  {180, 17, 21},
+    {182, 311, 311}, {183, 311, 311}, {185, 622, 405}, {187, 180, 15}, {188, 229, 15},
+    {190, 311, 311},
+};
+
 TEST(SkinPicturesTest, EveryBitmapHasItsSizeAndNoAlpha) {
-    const BitmapSize sizes[] = {
-        {132, 311, 311}, {133, 255, 255}, {138, 206, 15},  {139, 206, 15}, {140, 17, 21},
-        {142, 17, 21},   {143, 17, 21},   {144, 17, 21},   {146, 17, 21},  {147, 17, 21},
-        {148, 17, 21},   {149, 17, 21},   {157, 14, 14},   {158, 14, 14},  {159, 14, 14},
-        {160, 14, 14},   {165, 13, 7},    {166, 13, 7},    {167, 13, 7},   {168, 13, 7},
-        {169, 26, 26},   {170, 26, 26},   {171, 26, 26},   {174, 100, 32}, {175, 30, 30},
-        {176, 100, 32},  {177, 100, 32},  {178, 17, 21},   {179, 17, 21},  {180, 17, 21},
-        {182, 311, 311}, {183, 311, 311}, {185, 622, 405}, {187, 180, 15}, {188, 229, 15},
-        {190, 311, 311},
-    };
-    for (const BitmapSize& size : sizes) {
+    for (const BitmapSize& size : kSizes) {
         Picture picture(size.id);
         ASSERT_TRUE(picture.Loaded()) << size.id;
         EXPECT_EQ(picture.Width(), size.width) << size.id;
         EXPECT_EQ(picture.Height(), size.height) << size.id;
         EXPECT_EQ(ReadPngFacts("BITMAP", size.id).colourType, 2) << size.id;
+    }
+}
+
+// Every picture is also drawn at twice the size, and it is the same drawing: each 2 × 2 block of
+// the doubled one averages to the plain one's pixel, but for the finer anti-aliasing of edges.
+TEST(SkinPicturesTest, EveryBitmapHasADoubledPictureOfTheSameDrawing) {
+    for (const BitmapSize& size : kSizes) {
+        const PngFacts doubled = ReadPngFacts(kDoubledBitmapType, size.id);
+        ASSERT_TRUE(doubled.found) << size.id;
+        EXPECT_EQ(doubled.width, static_cast<std::uint32_t>(2 * size.width)) << size.id;
+        EXPECT_EQ(doubled.height, static_cast<std::uint32_t>(2 * size.height)) << size.id;
+        EXPECT_EQ(doubled.colourType, 2) << size.id;
+        Picture plain(size.id);
+        Picture fine(size.id, 2);
+        ASSERT_TRUE(plain.Loaded() && fine.Loaded()) << size.id;
+        ASSERT_EQ(fine.Scale(), 2) << size.id;
+        ASSERT_EQ(fine.Width(), size.width) << size.id;
+        double difference = 0;
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                for (int shift : {0, 8, 16}) {
+                    int block = 0;
+                    for (int dy : {0, 1}) {
+                        for (int dx : {0, 1}) {
+                            block += (fine.At(2 * x + dx, 2 * y + dy) >> shift) & 0xFF;
+                        }
+                    }
+                    difference += std::abs(block / 4.0 - ((plain.At(x, y) >> shift) & 0xFF));
+                }
+            }
+        }
+        // Grey levels per channel, on average over the picture; lettering is hinted anew at each
+        // size (a title moved by one pixel differs by about 29).
+        const bool lettered = size.id == 138 || size.id == 139 || size.id == 187 || size.id == 188;
+        EXPECT_LT(difference / (3.0 * size.width * size.height), lettered ? 16.0 : 1.0) << size.id;
     }
 }
 
@@ -112,47 +156,52 @@ TEST(SkinPicturesTest, KeyedPicturesShowEveryPixelOfTheirDiscAndRing) {
         {132, kWhite, 155.5, 155.5, 126, 142, 148},
         {133, kFinishedKey, 105.0, 127.5, 82, 94, 98},
     };
-    for (const KeyedPicture& keyed : pictures) {
-        Picture picture(keyed.id);
-        ASSERT_TRUE(picture.Loaded()) << keyed.id;
-        int right = picture.Width() - 1;
-        int bottom = picture.Height() - 1;
-        EXPECT_EQ(picture.At(0, 0), keyed.key) << keyed.id;
-        EXPECT_EQ(picture.At(right, 0), keyed.key) << keyed.id;
-        EXPECT_EQ(picture.At(0, bottom), keyed.key) << keyed.id;
-        EXPECT_EQ(picture.At(right, bottom), keyed.key) << keyed.id;
-        int keyInside = 0;
-        for (int y = 0; y <= bottom; ++y) {
-            for (int x = 0; x <= right; ++x) {
-                double d = std::hypot(x + 0.5 - keyed.centreX, y + 0.5 - keyed.centreY);
-                bool mustShow =
-                    d < keyed.discRadius || (d > keyed.ringInner && d < keyed.ringOuter);
-                if (mustShow && picture.At(x, y) == keyed.key) {
-                    ++keyInside;
+    for (int scale : kScales) {
+        for (const KeyedPicture& keyed : pictures) {
+            Picture picture(keyed.id, scale);
+            ASSERT_TRUE(picture.Loaded()) << keyed.id;
+            int right = picture.PixelWidth() - 1;
+            int bottom = picture.PixelHeight() - 1;
+            EXPECT_EQ(picture.At(0, 0), keyed.key) << keyed.id << " at " << scale;
+            EXPECT_EQ(picture.At(right, 0), keyed.key) << keyed.id << " at " << scale;
+            EXPECT_EQ(picture.At(0, bottom), keyed.key) << keyed.id << " at " << scale;
+            EXPECT_EQ(picture.At(right, bottom), keyed.key) << keyed.id << " at " << scale;
+            int keyInside = 0;
+            for (int y = 0; y <= bottom; ++y) {
+                for (int x = 0; x <= right; ++x) {
+                    double d = std::hypot((x + 0.5) / scale - keyed.centreX,
+                                          (y + 0.5) / scale - keyed.centreY);
+                    bool mustShow =
+                        d < keyed.discRadius || (d > keyed.ringInner && d < keyed.ringOuter);
+                    if (mustShow && picture.At(x, y) == keyed.key) {
+                        ++keyInside;
+                    }
                 }
             }
+            EXPECT_EQ(keyInside, 0) << keyed.id << " at " << scale;
         }
-        EXPECT_EQ(keyInside, 0) << keyed.id;
     }
 }
 
 // The download sweep copies quarters of one picture over the other, so apart from the ring they
 // must be the same picture.
 TEST(SkinPicturesTest, StartAndRingPicturesDifferOnlyInTheRing) {
-    Picture start(190);
-    Picture ring(183);
-    ASSERT_TRUE(start.Loaded() && ring.Loaded());
-    int differing = 0;
-    for (int y = 0; y < 311; ++y) {
-        for (int x = 0; x < 311; ++x) {
-            double d = std::hypot(x + 0.5 - 155.5, y + 0.5 - 155.5);
-            bool inRing = d > 138 && d < 152;
-            if (!inRing && start.At(x, y) != ring.At(x, y)) {
-                ++differing;
+    for (int scale : kScales) {
+        Picture start(190, scale);
+        Picture ring(183, scale);
+        ASSERT_TRUE(start.Loaded() && ring.Loaded());
+        int differing = 0;
+        for (int y = 0; y < 311 * scale; ++y) {
+            for (int x = 0; x < 311 * scale; ++x) {
+                double d = std::hypot((x + 0.5) / scale - 155.5, (y + 0.5) / scale - 155.5);
+                bool inRing = d > 138 && d < 152;
+                if (!inRing && start.At(x, y) != ring.At(x, y)) {
+                    ++differing;
+                }
             }
         }
+        EXPECT_EQ(differing, 0) << "at " << scale;
     }
-    EXPECT_EQ(differing, 0);
 }
 
 // Control pictures are copied whole: their corners must be the colour the window shows there.
@@ -174,15 +223,17 @@ TEST(SkinPicturesTest, ControlPicturesBlendIntoTheirSurroundings) {
         {168, kBottomBand},  {174, kBottomBand},  {176, kBottomBand},  {177, kBottomBand},
         {179, kTitleBand},
     };
-    for (const ControlCorner& corner : corners) {
-        Picture picture(corner.id);
-        ASSERT_TRUE(picture.Loaded()) << corner.id;
-        int right = picture.Width() - 1;
-        int bottom = picture.Height() - 1;
-        EXPECT_EQ(picture.At(0, 0), corner.colour) << corner.id;
-        EXPECT_EQ(picture.At(right, 0), corner.colour) << corner.id;
-        EXPECT_EQ(picture.At(0, bottom), corner.colour) << corner.id;
-        EXPECT_EQ(picture.At(right, bottom), corner.colour) << corner.id;
+    for (int scale : kScales) {
+        for (const ControlCorner& corner : corners) {
+            Picture picture(corner.id, scale);
+            ASSERT_TRUE(picture.Loaded()) << corner.id;
+            int right = picture.PixelWidth() - 1;
+            int bottom = picture.PixelHeight() - 1;
+            EXPECT_EQ(picture.At(0, 0), corner.colour) << corner.id << " at " << scale;
+            EXPECT_EQ(picture.At(right, 0), corner.colour) << corner.id << " at " << scale;
+            EXPECT_EQ(picture.At(0, bottom), corner.colour) << corner.id << " at " << scale;
+            EXPECT_EQ(picture.At(right, bottom), corner.colour) << corner.id << " at " << scale;
+        }
     }
 }
 
@@ -194,17 +245,19 @@ struct PlaceOnBackground {
 };
 
 TEST(SkinPicturesTest, FinishedPagePicturesContinueTheBackground) {
-    Picture background(185);
-    ASSERT_TRUE(background.Loaded());
     const PlaceOnBackground places[] = {{139, 13, 10}, {188, 13, 10}, {148, 600, 0}, {149, 580, 0}};
-    for (const PlaceOnBackground& place : places) {
-        Picture picture(place.id);
-        ASSERT_TRUE(picture.Loaded()) << place.id;
-        int right = picture.Width() - 1;
-        int bottom = picture.Height() - 1;
-        for (auto [x, y] : {std::pair{0, 0}, {right, 0}, {0, bottom}, {right, bottom}}) {
-            EXPECT_EQ(picture.At(x, y), background.At(place.x + x, place.y + y))
-                << place.id << " at " << x << "," << y;
+    for (int scale : kScales) {
+        Picture background(185, scale);
+        ASSERT_TRUE(background.Loaded());
+        for (const PlaceOnBackground& place : places) {
+            Picture picture(place.id, scale);
+            ASSERT_TRUE(picture.Loaded()) << place.id;
+            int right = picture.PixelWidth() - 1;
+            int bottom = picture.PixelHeight() - 1;
+            for (auto [x, y] : {std::pair{0, 0}, {right, 0}, {0, bottom}, {right, bottom}}) {
+                EXPECT_EQ(picture.At(x, y), background.At(place.x * scale + x, place.y * scale + y))
+                    << place.id << " at " << x << "," << y << ", scale " << scale;
+            }
         }
     }
 }

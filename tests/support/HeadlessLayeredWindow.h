@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/window/LayeredWindow.h"
 
@@ -9,6 +10,7 @@ namespace norvik {
 // What a headless layered window was last told, kept by the window system for tests to read
 // (also after the window is gone).
 struct LayeredWindowRecord {
+    std::wstring className;
     AlphaPicture picture;
     int x = 0;
     int y = 0;

@@ -11,7 +11,8 @@ HeadlessWindowHost::HeadlessWindowHost(HeadlessWindowSystem& system,
       events_(events),
       parent_(request.parent),
       title_(request.title),
-      picture_(MakeWindowPicture(request.width, request.height)),
+      scale_(system.ScaleFactor()),
+      picture_(MakeWindowPicture(request.width, request.height, nullptr, scale_)),
       rect_{0, 0, request.width, request.height} {}
 
 HeadlessWindowHost::~HeadlessWindowHost() {
@@ -45,8 +46,28 @@ bool HeadlessWindowHost::ClickPushButton(int id) {
     return false;
 }
 
-void HeadlessWindowHost::PressKey(HostKey key) {
-    events_.OnKey(key);
+bool HeadlessWindowHost::PressKey(HostKey key) {
+    return events_.OnKey(key);
+}
+
+std::vector<AccessibleItem> HeadlessWindowHost::AccessibleItems() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return accessibleItems_;
+}
+
+bool HeadlessWindowHost::PressAccessible(int key) {
+    for (const AccessibleItem& item : AccessibleItems()) {
+        if (item.key == key && item.pressable && item.sensitive) {
+            events_.OnCommand(key);
+            return true;
+        }
+    }
+    return false;
+}
+
+void HeadlessWindowHost::SetAccessibleItems(const std::vector<AccessibleItem>& items) {
+    std::lock_guard<std::mutex> lock(lock_);
+    accessibleItems_ = items;
 }
 
 void HeadlessWindowHost::RequestClose() {
@@ -76,12 +97,12 @@ unsigned HeadlessWindowHost::TimerPeriod(int id) const {
 
 std::uint32_t HeadlessWindowHost::PixelAt(int x, int y) const {
     std::lock_guard<std::mutex> lock(lock_);
-    return picture_->Pixel(x, y);
+    return picture_->Pixel(x * scale_, y * scale_);
 }
 
 std::unique_ptr<PixelSurface> HeadlessWindowHost::CopyPicture() const {
     std::lock_guard<std::mutex> lock(lock_);
-    auto copy = std::make_unique<PixelSurface>(picture_->Width(), picture_->Height());
+    auto copy = std::make_unique<PixelSurface>(picture_->Width(), picture_->Height(), scale_);
     copy->CopyAreaFrom(*picture_, {0, 0, picture_->Width(), picture_->Height()});
     return copy;
 }
@@ -119,7 +140,7 @@ void HeadlessWindowHost::MoveWindow(int x, int y, int width, int height) {
         old = rect_;
         rect_ = {x, y, x + width, y + height};
         if (picture_->Width() != width || picture_->Height() != height) {
-            picture_ = MakeWindowPicture(width, height, picture_.get());
+            picture_ = MakeWindowPicture(width, height, picture_.get(), scale_);
         }
     }
     if (old.left != x || old.top != y) {

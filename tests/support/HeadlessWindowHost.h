@@ -35,7 +35,8 @@ class HeadlessWindowHost final : public IWindowHost {
     // A click on the push button with the id among the child controls; false when there is none
     // or it is hidden or disabled.
     bool ClickPushButton(int id);
-    void PressKey(HostKey key);
+    // True when the window's dialog took the key.
+    bool PressKey(HostKey key);
     void RequestClose();
     void RequestPaint();
     // Tells the window that the screen's compositing changed.
@@ -45,7 +46,8 @@ class HeadlessWindowHost final : public IWindowHost {
     // The timer's period, 0 when it is not set.
     unsigned TimerPeriod(int id) const;
 
-    // What the window shows: 0x00RRGGBB at a client point (0 outside), or a copy of it all.
+    // What the window shows: 0x00RRGGBB at a client point (its top-left pixel on a doubled
+    // window; 0 outside), or a copy of it all.
     std::uint32_t PixelAt(int x, int y) const;
     std::unique_ptr<PixelSurface> CopyPicture() const;
 
@@ -56,6 +58,10 @@ class HeadlessWindowHost final : public IWindowHost {
     int DragY() const { return dragY_; }
     std::wstring Title() const { return title_; }
     bool IsMinimized() const { return minimized_; }
+    // The last list of accessible items the window gave, and a press of one by assistive
+    // technology: false when there is no such item or it cannot be pressed now.
+    std::vector<AccessibleItem> AccessibleItems() const;
+    bool PressAccessible(int key);
     // The first child control of the kind, or null.
     HeadlessTextEntry* FindTextEntry() const;
     HeadlessTableView* FindTableView() const;
@@ -72,6 +78,7 @@ class HeadlessWindowHost final : public IWindowHost {
     int ScreenWidth() const override;
     int ScreenHeight() const override;
     int GetDpi() const override;
+    int ScaleFactor() const override { return scale_; }
     void MoveWindow(int x, int y, int width, int height) override;
     void ClientToScreen(int& x, int& y) const override;
     void Show(ShowMode mode) override;
@@ -95,6 +102,9 @@ class HeadlessWindowHost final : public IWindowHost {
     IChildControl* CreateGroupBox(const PixelRect& rect, const std::wstring& text) override;
     ITableView* CreateTableView(const PixelRect& rect) override;
     ILineList* CreateLineList(const PixelRect& rect) override;
+    void FocusChild(IChildControl* child) override { focusedChild_ = child; }
+    IChildControl* FocusedChild() const override { return focusedChild_; }
+    void SetAccessibleItems(const std::vector<AccessibleItem>& items) override;
 
   private:
     template <typename Child>
@@ -107,12 +117,15 @@ class HeadlessWindowHost final : public IWindowHost {
     IWindowHostEvents& events_;
     IWindowHost* parent_;
     std::wstring title_;
-    mutable std::mutex lock_;  // guards the picture and the rectangle
+    const int scale_;
+    mutable std::mutex lock_;  // guards the picture, the rectangle and the accessible items
     std::unique_ptr<PixelSurface> picture_;
     PixelRect rect_;
     std::map<int, unsigned> timers_;
     std::vector<std::unique_ptr<IChildControl>> children_;
     std::vector<HeadlessLabeledControl*> labeled_;
+    IChildControl* focusedChild_ = nullptr;
+    std::vector<AccessibleItem> accessibleItems_;
     std::atomic<bool> visible_{false};
     bool shownBefore_ = false;
     bool hasIcon_ = false;

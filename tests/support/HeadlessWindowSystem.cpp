@@ -84,14 +84,17 @@ void HeadlessWindowSystem::SetComposited(bool composited) {
     }
 }
 
-std::unique_ptr<ILayeredWindow> HeadlessWindowSystem::CreateLayeredWindow(IWindowHost&) {
+std::unique_ptr<ILayeredWindow> HeadlessWindowSystem::CreateLayeredWindow(
+    IWindowHost&, const std::wstring& className) {
     layeredWindows_.push_back(std::make_shared<LayeredWindowRecord>());
+    layeredWindows_.back()->className = className;
     return std::make_unique<HeadlessLayeredWindow>(layeredWindows_.back());
 }
 
-bool HeadlessWindowSystem::ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,
-                                        std::wstring& chosen) {
-    return folderChoice_ && folderChoice_(prompt, startFolder, chosen);
+bool HeadlessWindowSystem::ChooseFolder(const FolderChooserLooks& looks,
+                                        const std::wstring& startFolder, std::wstring& chosen) {
+    lastFolderChooser_ = looks;
+    return folderChoice_ && folderChoice_(looks.prompt, startFolder, chosen);
 }
 
 void HeadlessWindowSystem::ShowMessageBox(IWindowHost* owner, const std::wstring& text,

@@ -30,6 +30,8 @@ class HeadlessWindowSystem final : public IWindowSystem {
     ~HeadlessWindowSystem() override;
 
     void SetDpi(int dpi);
+    // Windows made from now on have pictures of this scale (2: a doubled screen); 1 at first.
+    void SetScaleFactor(int scale) { scale_ = scale; }
     // Makes every later CreateHostWindow fail.
     void SetWindowCreationFails(bool fails) { creationFails_ = fails; }
     // hook runs inside the modal loop, on the UI thread, after a window is first shown and has
@@ -50,6 +52,8 @@ class HeadlessWindowSystem final : public IWindowSystem {
     using FolderChoice = std::function<bool(const std::wstring& prompt,
                                             const std::wstring& startFolder, std::wstring& chosen)>;
     void SetFolderChoice(FolderChoice choice) { folderChoice_ = std::move(choice); }
+    // How the last folder chooser looked.
+    const FolderChooserLooks& LastFolderChooser() const { return lastFolderChooser_; }
     // One plain message box as it was shown; each is dismissed at once.
     struct ShownMessageBox {
         std::wstring text;
@@ -62,6 +66,7 @@ class HeadlessWindowSystem final : public IWindowSystem {
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }
     int Dpi() const { return dpi_; }
+    int ScaleFactor() const { return scale_; }
 
     std::unique_ptr<IWindowHost> CreateHostWindow(const HostWindowRequest& request,
                                                   IWindowHostEvents& events) override;
@@ -72,8 +77,9 @@ class HeadlessWindowSystem final : public IWindowSystem {
     bool IsUiThread() const override { return std::this_thread::get_id() == uiThread_; }
     void PostToUiThread(std::function<void()> task) override;
     bool IsComposited() const override { return composited_; }
-    std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner) override;
-    bool ChooseFolder(const std::wstring& prompt, const std::wstring& startFolder,
+    std::unique_ptr<ILayeredWindow> CreateLayeredWindow(IWindowHost& owner,
+                                                        const std::wstring& className) override;
+    bool ChooseFolder(const FolderChooserLooks& looks, const std::wstring& startFolder,
                       std::wstring& chosen) override;
     void ShowMessageBox(IWindowHost* owner, const std::wstring& text,
                         const std::wstring& caption) override;
@@ -90,10 +96,12 @@ class HeadlessWindowSystem final : public IWindowSystem {
     int screenWidth_ = 1920;
     int screenHeight_ = 1080;
     int dpi_ = 96;
+    int scale_ = 1;
     bool creationFails_ = false;
     bool composited_ = false;
     std::vector<std::shared_ptr<LayeredWindowRecord>> layeredWindows_;
     FolderChoice folderChoice_;
+    FolderChooserLooks lastFolderChooser_;
     mutable std::mutex messageBoxLock_;
     std::vector<ShownMessageBox> messageBoxes_;
     int lastSerial_ = 0;

@@ -7,6 +7,7 @@
 
 #include "norvik/DeploymentSettings.h"
 #include "platform/process/ProcessLauncher.h"
+#include "tests/support/ReportService.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Waiting.h"
 
@@ -154,6 +155,10 @@ int MirrorFarm::Add(const MirrorSettings& settings) {
     return static_cast<int>(mirrors_.size()) - 1;
 }
 
+void MirrorFarm::RecordReports(const std::string& address) {
+    reportAddress_ = address;
+}
+
 bool MirrorFarm::Start(pid_t owner) {
     if (running_) {
         error_ = "the farm already runs";
@@ -172,6 +177,9 @@ bool MirrorFarm::Start(pid_t owner) {
     nlohmann::json config = {{"file", servedFile_}, {"mirrors", nlohmann::json::array()}};
     for (std::size_t index = 0; index < mirrors_.size(); ++index) {
         config["mirrors"].push_back(mirrors_[index].Describe(Host(static_cast<int>(index))));
+    }
+    if (!reportAddress_.empty()) {
+        config["reports"] = {{"address", reportAddress_}, {"records", *state_ / "reports"}};
     }
     WriteTextFile(*state_ / "farm.json", config.dump(1));
     running_ = RunFarmScript({"start", "--state", state_->Path(), "--config", *state_ / "farm.json",
@@ -252,6 +260,10 @@ bool MirrorFarm::HasRequest(int index,
             return std::any_of(requests.begin(), requests.end(), matches);
         },
         std::chrono::seconds(3), std::chrono::milliseconds(20));
+}
+
+std::vector<CapturedRequest> MirrorFarm::Reports() const {
+    return state_ ? RecordedRequests(*state_ / "reports") : std::vector<CapturedRequest>();
 }
 
 std::string MirrorFarm::CaPath() {

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/CaptureServer.h"
+
 namespace norvik::testing {
 
 class TemporaryFolder;
@@ -95,6 +97,10 @@ class MirrorFarm {
 
     // Adds a mirror before Start(); returns its index.
     int Add(const MirrorSettings& settings);
+    // Before Start(): the farm also runs the recording report service (the statistics and crash
+    // services' stand-in, accepting every post) on port 443 of `address`, a loopback address
+    // that no mirror uses.
+    void RecordReports(const std::string& address);
     // Starts every mirror and waits until all listen; false with Error() set when any could not
     // start (then none runs). The farm stops itself once process `owner` is gone.
     bool Start(pid_t owner = getpid());
@@ -119,6 +125,9 @@ class MirrorFarm {
     bool HasRequest(int index, const std::string& line) const;
     bool HasRequest(int index, const std::function<bool(const std::string&)>& matches) const;
 
+    // Every complete request the report service has recorded, in arrival order.
+    std::vector<CapturedRequest> Reports() const;
+
     // The test CA that signs the mirrors' certificates: the build's compiled-in CA bundle
     // (kCaBundle), or <build>/test-ca/ca.pem in a build without one.
     static std::string CaPath();
@@ -129,6 +138,7 @@ class MirrorFarm {
 
     std::string servedFile_;
     std::vector<MirrorSettings> mirrors_;
+    std::string reportAddress_;
     std::unique_ptr<TemporaryFolder> state_;
     bool running_ = false;
     std::string error_;

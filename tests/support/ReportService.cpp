@@ -74,8 +74,8 @@ ReportService::~ReportService() {
 bool ReportService::Start() {
     const std::string script = NORVIK_REPORT_SERVICE_SCRIPT;
     pid_ = StartProgram("/usr/bin/python3",
-                        {script, "--state", state_->Path(), "--ca", MirrorFarm::CaPath(), "--owner",
-                         std::to_string(getpid())},
+                        {script, "serve", "--state", state_->Path(), "--ca", MirrorFarm::CaPath(),
+                         "--owner", std::to_string(getpid())},
                         "");
     if (pid_ <= 0) {
         error_ = "could not start " + script;
@@ -101,7 +101,17 @@ void ReportService::Answer(const std::string& answer) {
 }
 
 std::vector<CapturedRequest> ReportService::Requests() const {
-    const std::string folder = *state_ / "requests";
+    return RecordedRequests(*state_ / "requests");
+}
+
+std::vector<CapturedRequest> ReportService::WaitForRequests(std::size_t count,
+                                                            std::chrono::milliseconds limit) const {
+    WaitUntil([&] { return HeadFiles(*state_ / "requests").size() >= count; }, limit,
+              std::chrono::milliseconds(20));
+    return Requests();
+}
+
+std::vector<CapturedRequest> RecordedRequests(const std::string& folder) {
     std::vector<CapturedRequest> requests;
     for (const std::string& stem : HeadFiles(folder)) {
         CapturedRequest request;
@@ -110,13 +120,6 @@ std::vector<CapturedRequest> ReportService::Requests() const {
         requests.push_back(std::move(request));
     }
     return requests;
-}
-
-std::vector<CapturedRequest> ReportService::WaitForRequests(std::size_t count,
-                                                            std::chrono::milliseconds limit) const {
-    WaitUntil([&] { return HeadFiles(*state_ / "requests").size() >= count; }, limit,
-              std::chrono::milliseconds(20));
-    return Requests();
 }
 
 std::vector<FormPart> MultipartParts(const CapturedRequest& request) {

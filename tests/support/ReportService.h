@@ -13,7 +13,7 @@ namespace norvik::testing {
 
 class TemporaryFolder;
 
-// tests/support/report_service.py: an HTTPS service on 127.0.0.1 with a certificate from the
+// tools/mirror-farm/report_service.py: an HTTPS service on 127.0.0.1 with a certificate from the
 // mirror farm's test CA, standing in for the statistics and crash services. It records every
 // request whole and answers as told (Answer()); "accept" until told otherwise.
 class ReportService {
@@ -45,6 +45,9 @@ class ReportService {
     int port_ = 0;
     std::string error_;
 };
+
+// The complete requests a report service recorded into `folder`, in arrival order.
+std::vector<CapturedRequest> RecordedRequests(const std::string& folder);
 
 // One part of a multipart/form-data body.
 struct FormPart {

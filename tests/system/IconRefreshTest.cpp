@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "platform/StatusCodes.h"
 #include "system/CMyRegKey.h"
 #include "system/DesktopTools.h"
+#include "system/IconRefresher.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/system/DesktopUserAccount.h"
@@ -34,10 +38,11 @@ void WriteIconSizeText(const std::string& text) {
     ASSERT_EQ(key.SetValueString(kShellIconSizeValue, text), ERROR_SUCCESS);
 }
 
-// The whole refresh, as the install does it.
+// The whole refresh, as the install does it, waited for.
 void RefreshBothHalves() {
     RefreshUserIcons();
     RefreshSystemIcons();
+    WaitForIconRefreshes();
 }
 
 class IconRefreshTest : public ::testing::Test {
@@ -85,12 +90,15 @@ TEST_F(IconRefreshTest, MenuCachesOfBothApplicationsFoldersAreRebuilt) {
     testing::StandInDesktopTools tools(folder.Path());
     RefreshBothHalves();
     const std::string uid = std::to_string(geteuid());
-    EXPECT_EQ(tools.Calls(), (std::vector<std::string>{
-                                 "update-desktop-database|" + uid + "|" + user.Home() +
-                                     "/.local/share/applications",
-                                 "update-desktop-database|" + uid + "|" + user.SystemRootFolder() +
-                                     "/usr/local/share/applications",
-                                 "xdg-desktop-menu|" + uid + "|forceupdate"}));
+    // The three run side by side, so they may finish in any order.
+    std::vector<std::string> calls = tools.Calls();
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"update-desktop-database|" + uid + "|" +
+                                                   user.Home() + "/.local/share/applications",
+                                               "update-desktop-database|" + uid + "|" +
+                                                   user.SystemRootFolder() +
+                                                   "/usr/local/share/applications",
+                                               "xdg-desktop-menu|" + uid + "|forceupdate"}));
 }
 
 // The machine's own update-desktop-database: the window side, as the user, rebuilds the user's
@@ -115,16 +123,84 @@ TEST_F(IconRefreshTest, EachHalfRebuildsTheCacheOfItsOwnPlace) {
     machine.xdgDesktopMenu = "/nonexistent/xdg-desktop-menu";
     const DesktopTools previous = GetDesktopTools();
     UseDesktopTools(machine);
+    // The child is a process of its own, as the window side is, refresh thread included.
     EXPECT_TRUE(testing::RunAsAccount(account.Uid(), account.Gid(), [] {
         RefreshUserIcons();
+        WaitForIconRefreshes();
         return true;
     }));
     RefreshSystemIcons();
+    WaitForIconRefreshes();
     UseDesktopTools(previous);
     EXPECT_EQ(testing::OwnerOf(userApplications + "/mimeinfo.cache"),
               static_cast<long>(account.Uid()));
     EXPECT_EQ(testing::OwnerOf(commonApplications + "/mimeinfo.cache"), 0);
     EXPECT_EQ(ReadIconSizeText(), "32");
+}
+
+// What an IconRefresher ran, in order, and on which thread.
+class RefreshRecord {
+  public:
+    std::function<void()> Step(const char* name) {
+        return [this, name] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            steps_.push_back(name);
+            threads_.push_back(std::this_thread::get_id());
+        };
+    }
+    std::vector<std::string> Steps() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return steps_;
+    }
+    bool AllOn(std::thread::id thread) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::all_of(threads_.begin(), threads_.end(),
+                           [thread](std::thread::id id) { return id == thread; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> steps_;
+    std::vector<std::thread::id> threads_;
+};
+
+// Refreshes asked for in a row return at once, run one after another on the refresher's own
+// thread, and rebuild the caches once, after the last; a later one rebuilds again.
+TEST(IconRefresherTest, RefreshesRunInOrderOffTheCallersThreadAndRebuildAfterTheLast) {
+    RefreshRecord record;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    const std::function<void()> hold = record.Step("hold");
+    IconRefresher refresher(
+        [&] {
+            released.wait();
+            hold();
+        },
+        record.Step("rebuild"));
+    for (int i = 0; i < 3; ++i) {
+        refresher.Post();
+    }
+    EXPECT_TRUE(record.Steps().empty()) << "the first hold is still waiting";
+    release.set_value();
+    refresher.WaitUntilIdle();
+    EXPECT_EQ(record.Steps(), (std::vector<std::string>{"hold", "hold", "hold", "rebuild"}));
+    refresher.Post();
+    refresher.WaitUntilIdle();
+    EXPECT_EQ(record.Steps().size(), 6u);
+    EXPECT_EQ(record.Steps().back(), "rebuild");
+    EXPECT_FALSE(record.AllOn(std::this_thread::get_id()));
+}
+
+// The process's refresher goes when the process ends: what was asked for still runs, so the icon
+// size is never left raised.
+TEST(IconRefresherTest, RefreshesAskedForRunBeforeTheRefresherGoes) {
+    RefreshRecord record;
+    {
+        IconRefresher refresher(record.Step("hold"), record.Step("rebuild"));
+        refresher.Post();
+        refresher.Post();
+    }
+    EXPECT_EQ(record.Steps(), (std::vector<std::string>{"hold", "hold", "rebuild"}));
 }
 
 }  // namespace

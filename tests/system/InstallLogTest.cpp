@@ -80,6 +80,20 @@ TEST(InstallLogTest, CallbackGetsExactMessageAlsoWhenFileCannotBeWritten) {
     EXPECT_FALSE(testing::PathExists(folder / "blocker/Log"));
 }
 
+// A callback set before Open sees every line of the log from the first.
+TEST(InstallLogTest, CallbackSetBeforeOpenGetsTheFirstLine) {
+    TemporaryFolder folder;
+    received.clear();
+    ILog log;
+    log.SetLogCallback(&Remember);
+    log.Open(ToWide(folder / "install.log"));
+    log.Write("Setup Init. Version 1.0.6.0");
+    log.SetLogCallback(nullptr);
+    EXPECT_EQ(received, (std::vector<std::string>{"Init Log OK.", "Setup Init. Version 1.0.6.0"}));
+    EXPECT_EQ(ReadTextFile(folder / "install.log"),
+              std::string(kBanner) + "00:00:00 : Setup Init. Version 1.0.6.0\n");
+}
+
 TEST(InstallLogTest, BeforeOpenOnlyTheCallbackSeesMessages) {
     received.clear();
     ILog log;

@@ -9,6 +9,7 @@
 
 #include "norvik/DeploymentSettings.h"
 #include "platform/TextCodec.h"
+#include "text/FolderChooserTexts.h"
 
 namespace norvik {
 namespace {
@@ -81,6 +82,23 @@ std::size_t Occurrences(const std::wstring& text, const std::wstring& part) {
         ++count;
     }
     return count;
+}
+
+// The folder chooser's prompt asks for a click on a button; the accept button carries that very
+// label in every language (Dutch says "Oké" for OK elsewhere, but "klik op OK" here).
+TEST(LanguageTableTest, FolderChooserAcceptButtonIsTheOneThePromptNames) {
+    for (const TableCase& c : TableCases()) {
+        const std::map<int, std::wstring> texts = FinalTexts(c.table());
+        if (texts.count(TXT_SELECT_FOLDER) == 0 || texts.count(TXT_OK) == 0) {
+            continue;
+        }
+        const std::wstring& prompt = texts.at(TXT_SELECT_FOLDER);
+        const std::wstring label = FolderChooserAcceptLabel(prompt, texts.at(TXT_OK));
+        EXPECT_FALSE(label.empty()) << c.language;
+        EXPECT_NE(prompt.find(label), std::wstring::npos) << c.language;
+    }
+    EXPECT_EQ(FolderChooserAcceptLabel(L"Klik op OK.", L"Oké"), L"OK");
+    EXPECT_EQ(FolderChooserAcceptLabel(L"Pick one.", L"Aceptar"), L"Aceptar");
 }
 
 TEST(LanguageTableTest, EveryTableHasEveryKeyInTheEnglishOrder) {

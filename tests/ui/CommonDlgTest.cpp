@@ -73,6 +73,79 @@ TEST(CommonDlgTest, OkAndCancelEndTheDialogOnlyWhenTheCloseMaskAllows) {
     }
 }
 
+// The keyboard's way through the stops a window declares: Tab and Shift+Tab go round past
+// hidden and disabled controls, a child control takes the keyboard itself (a space typed there is
+// its own, Enter there is OK), and Enter or Space press the focused drawn control.
+TEST(CommonDlgTest, KeysWalkTheDeclaredStopsAndPressTheFocusedControl) {
+    HeadlessWindowSystem& system = InstallHeadlessWindows();
+    TestDialog dialog(420, 210, 0);
+    ButtonCtrlEx first(&dialog, 10, 10, 50, 30);
+    ButtonCtrlEx hidden(&dialog, 60, 10, 100, 30);
+    ButtonCtrlEx disabled(&dialog, 110, 10, 150, 30);
+    ButtonCtrlEx last(&dialog, 160, 10, 200, 30);
+    first.SetId(11);
+    hidden.SetId(12);
+    disabled.SetId(13);
+    last.SetId(14);
+    hidden.SetVisible(false);
+    disabled.SetEnabled(false);
+    system.SetShownHook([&](HeadlessWindowHost& window) {
+        ITextEntry* entry = window.CreateTextEntry({10, 50, 200, 70}, nullptr);
+        dialog.Focus().SetOrder({&first, &hidden, entry, &disabled, &last});
+        EXPECT_EQ(dialog.Focus().FocusedControl(), &first);
+        struct Step {
+            HostKey key;
+            bool taken;
+            const ButtonCtrlEx* focused;  // null: the entry has the keyboard
+            std::vector<int> commands;    // every command so far
+        };
+        const Step steps[] = {
+            {HostKey::Space, true, &first, {11}},
+            {HostKey::Tab, true, nullptr, {11}},
+            {HostKey::Space, false, nullptr, {11}},
+            {HostKey::Enter, true, nullptr, {11, IDOK}},
+            {HostKey::Tab, true, &last, {11, IDOK}},
+            {HostKey::Enter, true, &last, {11, IDOK, 14}},
+            {HostKey::Tab, true, &first, {11, IDOK, 14}},
+            {HostKey::BackTab, true, &last, {11, IDOK, 14}},
+            {HostKey::BackTab, true, nullptr, {11, IDOK, 14}},
+            {HostKey::Escape, true, nullptr, {11, IDOK, 14, IDCANCEL}},
+        };
+        for (const Step& step : steps) {
+            EXPECT_EQ(window.PressKey(step.key), step.taken);
+            EXPECT_EQ(window.FocusedChild(), step.focused == nullptr ? entry : nullptr);
+            if (step.focused != nullptr) {
+                EXPECT_EQ(dialog.Focus().FocusedControl(), step.focused);
+            }
+            EXPECT_EQ(dialog.Commands(), step.commands);
+        }
+        // A person who clicked into the entry goes on from there.
+        window.FocusChild(nullptr);
+        dialog.Focus().SetOrder({&first, entry, &last});
+        window.FocusChild(entry);
+        EXPECT_TRUE(window.PressKey(HostKey::Tab));
+        EXPECT_EQ(dialog.Focus().FocusedControl(), &last);
+        dialog.EndDialog(0);
+    });
+    DialogBoxModal(dialog, nullptr, kMessageBoxTemplate);
+}
+
+// Without stops the keys a window does not use stay the window's own: Tab and Space are not
+// taken, so the system's controls of a window such as the info view keep theirs.
+TEST(CommonDlgTest, WindowWithoutStopsLeavesTabAndSpaceToItsOwnControls) {
+    HeadlessWindowSystem& system = InstallHeadlessWindows();
+    TestDialog dialog(420, 210, 0);
+    system.SetShownHook([&](HeadlessWindowHost& window) {
+        EXPECT_FALSE(window.PressKey(HostKey::Tab));
+        EXPECT_FALSE(window.PressKey(HostKey::BackTab));
+        EXPECT_FALSE(window.PressKey(HostKey::Space));
+        EXPECT_TRUE(window.PressKey(HostKey::Enter));
+        dialog.EndDialog(0);
+    });
+    DialogBoxModal(dialog, nullptr, kMessageBoxTemplate);
+    EXPECT_EQ(dialog.Commands(), std::vector<int>{IDOK});
+}
+
 TEST(CommonDlgTest, UnansweredCloseRequestBecomesCancel) {
     HeadlessWindowSystem& system = InstallHeadlessWindows();
     TestDialog keeps(420, 210, 0);

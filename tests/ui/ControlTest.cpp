@@ -126,6 +126,98 @@ TEST_F(HostedButtonTest, HiddenButtonTakesNoPress) {
     EXPECT_TRUE(dialog_.Commands().empty());
 }
 
+// What each kind of control is to a screen reader: its role, the text it shows, its states and
+// whether it can be pressed; a hidden control and a picture without text are nothing to read.
+TEST(ControlDescriptionTest, EachKindTellsItsRoleTextAndStates) {
+    TestDialog dialog(300, 200, 3);
+    ButtonCtrlEx button(&dialog, 0, 0, 40, 20);
+    button.SetText(L"Install");
+    button.SetId(1614);
+    CheckButtonCtrlEx box(&dialog, 0, 30, 40, 50);
+    box.SetText(L"Custom");
+    box.SetId(1615);
+    box.SetChecked(true);
+    box.SetEnabled(false);
+    HyLinkCtrlEx link(&dialog, 0, 60, 40, 80);
+    link.SetText(L"Licence");
+    link.SetId(1617);
+    StaticCtrl label(&dialog, 0, 90, 40, 110);
+    label.SetText(L"30 seconds");
+    ProcessCtrl bar(&dialog, 0, 120, 40, 130);
+    bar.SetRange(0, 200);
+    bar.SetPos(50);
+    StaticCtrl picture(&dialog, 0, 140, 40, 160);
+    ButtonCtrlEx hidden(&dialog, 0, 170, 40, 190);
+    hidden.SetText(L"Hidden");
+    hidden.SetVisible(false);
+    struct Case {
+        const CommonCtrl* control;
+        bool described;
+        AccessibleRole role;
+        const wchar_t* name;
+        bool sensitive;
+        bool checked;
+        bool pressable;
+        int value;
+    };
+    const Case cases[] = {
+        {&button, true, AccessibleRole::PushButton, L"Install", true, false, true, 0},
+        {&box, true, AccessibleRole::CheckBox, L"Custom", false, true, true, 0},
+        {&link, true, AccessibleRole::Link, L"Licence", true, false, true, 0},
+        {&label, true, AccessibleRole::Label, L"30 seconds", true, false, false, 0},
+        {&bar, true, AccessibleRole::ProgressBar, L"", true, false, false, 25},
+        {&picture, false},
+        {&hidden, false},
+    };
+    for (const Case& c : cases) {
+        AccessibleItem item;
+        ASSERT_EQ(c.control->Describe(item), c.described) << c.control->GetRect().top;
+        if (!c.described) {
+            continue;
+        }
+        EXPECT_EQ(item.role, c.role) << c.name;
+        EXPECT_EQ(item.name, c.name);
+        EXPECT_EQ(item.rect.top, c.control->GetRect().top) << c.name;
+        EXPECT_EQ(item.sensitive, c.sensitive) << c.name;
+        EXPECT_EQ(item.checked, c.checked) << c.name;
+        EXPECT_EQ(item.pressable, c.pressable) << c.name;
+        EXPECT_EQ(item.value, c.value) << c.name;
+    }
+}
+
+// The window's list: reading order, a command control keyed by its id, a picture button named
+// for the reader, the countdown announced, the focus where the chain has it.
+TEST(ControlDescriptionTest, HostedControlsListWhatTheyShowInReadingOrder) {
+    TestDialog dialog(300, 200, 3);
+    ButtonCtrlEx close(&dialog, 280, 0, 297, 21);
+    close.SetId(1612);
+    ButtonCtrlEx install(&dialog, 100, 150, 200, 180);
+    install.SetId(1614);
+    install.SetText(L"Click to Install");
+    StaticCtrl countdown(&dialog, 0, 120, 300, 140);
+    countdown.SetText(L"Installation will start automatically in 9  seconds.");
+    StaticCtrl logo(&dialog, 10, 10, 100, 100);
+    HostedControls& controls = dialog.Controls();
+    controls.AddToPaintList(&logo);
+    controls.AddToPaintList(&countdown);
+    controls.AddToMouseList(&install);
+    controls.AddToMouseList(&close);
+    controls.AppendMouseListToPaintList();
+    controls.SetSpokenName(&close, L"Close");
+    controls.SetAnnounced(&countdown);
+    dialog.Focus().SetOrder({&install});
+
+    const std::vector<AccessibleItem> items = controls.Describe(dialog.Focus());
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].key, 1612);
+    EXPECT_EQ(items[0].name, L"Close");
+    EXPECT_FALSE(items[0].focusable);
+    EXPECT_EQ(items[1].key, -2) << "a control without id is keyed by its place";
+    EXPECT_TRUE(items[1].live);
+    EXPECT_EQ(items[2].key, 1614);
+    EXPECT_TRUE(items[2].focusable && items[2].focused);
+}
+
 TEST(CommonCtrlTest, HitTestCountsTheRightAndBottomEdgesInside) {
     TestDialog dialog(300, 200, 3);
     StaticCtrl label(&dialog, 10, 20, 30, 40);

@@ -7,6 +7,7 @@
 #include "UiTestSupport.h"
 #include "ui/DialogRunner.h"
 #include "ui/InfoViewDlg.h"
+#include "ui/WindowPlacement.h"
 
 namespace norvik {
 namespace {
@@ -83,8 +84,10 @@ TEST(InfoViewTest, TableShowsEveryTransferAndTheTotalAtMostOnceASecond) {
         EXPECT_FALSE(window.FindLineList()->IsVisible());
 
         view.UpdateTransfers(&first, 10000);
-        view.UpdateTransfers(&second, 10500);  // within the second: no change
+        view.UpdateTransfers(&second, 10500);  // within the second: held back for 500 ms
+        EXPECT_EQ(window.TimerPeriod(kInfoViewHeldTableTimer), 0u);
         system.PostToUiThread([&, table, done] {
+            EXPECT_EQ(window.TimerPeriod(kInfoViewHeldTableTimer), 500u);
             const auto& rows = table->Rows();
             ASSERT_EQ(rows.size(), 4u);
             EXPECT_EQ(rows[0],
@@ -94,15 +97,62 @@ TEST(InfoViewTest, TableShowsEveryTransferAndTheTotalAtMostOnceASecond) {
             EXPECT_EQ(rows[2][6], L"4") << "a status without a name shows its number";
             EXPECT_EQ(rows[3], (Row{L"Total Speed:", L"100.00KB", L"", L"", L"", L"", L"", L""}))
                 << "only running transfers count";
-            view.UpdateTransfers(&second, 11000);
+            // The held snapshot shows when the second is over: the last one given wins.
+            EXPECT_TRUE(window.FireTimer(kInfoViewHeldTableTimer));
+            ASSERT_EQ(table->Rows().size(), 4u);
+            EXPECT_EQ(table->Rows()[3][1], L"300.00KB");
+            EXPECT_EQ(window.TimerPeriod(kInfoViewHeldTableTimer), 0u) << "fires once";
+            view.UpdateTransfers(&first, 11000);
             system.PostToUiThread([table, done] {
                 ASSERT_EQ(table->Rows().size(), 4u);
                 EXPECT_EQ(table->Rows()[3][0], L"Total Speed:");
-                EXPECT_EQ(table->Rows()[3][1], L"300.00KB");
+                EXPECT_EQ(table->Rows()[3][1], L"100.00KB");
                 done();
             });
         });
     });
+}
+
+// The info view stands beside the setup window where the screen has room, else where it covers
+// the least of it.
+TEST(InfoViewTest, PlacedBesideTheSetupWindow) {
+    struct Case {
+        const char* name;
+        PixelRect screen;
+        PixelRect owner;
+        int width;
+        int height;
+        PixelRect place;
+    };
+    const Case cases[] = {
+        {"right", {0, 0, 1920, 1080}, {100, 300, 722, 705}, 800, 500, {722, 300, 1522, 800}},
+        {"left", {0, 0, 1920, 1080}, {1100, 300, 1722, 705}, 800, 500, {300, 300, 1100, 800}},
+        {"below, top aligned to fit",
+         {0, 0, 1280, 1024},
+         {329, 100, 951, 505},
+         1000,
+         500,
+         {280, 505, 1280, 1005}},
+        {"top kept on screen",
+         {0, 0, 1920, 1080},
+         {100, 800, 722, 1205},
+         800,
+         500,
+         {722, 580, 1522, 1080}},
+        {"too big: covers the least",
+         {0, 0, 1280, 1024},
+         {329, 309, 951, 714},
+         1205,
+         666,
+         {75, 358, 1280, 1024}},
+    };
+    for (const Case& c : cases) {
+        const PixelRect place = PlaceBeside(c.owner, c.width, c.height, c.screen);
+        EXPECT_EQ(place.left, c.place.left) << c.name;
+        EXPECT_EQ(place.top, c.place.top) << c.name;
+        EXPECT_EQ(place.right, c.place.right) << c.name;
+        EXPECT_EQ(place.bottom, c.place.bottom) << c.name;
+    }
 }
 
 TEST(InfoViewTest, LogPageShowsLinesFromEveryThreadInOrder) {

@@ -97,6 +97,70 @@ TEST(DrawContextTest, BlitCopiesTheTopLeftOfAPictureAndCutsIt) {
     EXPECT_EQ(frame->Pixel(3, 4), 0x00123456u);
 }
 
+// A doubled picture (scale 2) has twice the pixels each way; cairo draws on it at that grain, a
+// picture carrying a doubled copy is drawn from that copy, and copies between pictures of one
+// scale are pixel for pixel.
+TEST(DoubledPictureTest, DoubledPicturesDrawAtTheFinerGrain) {
+    PixelSurface target(10, 8, 2);
+    EXPECT_EQ(target.Width(), 10);
+    EXPECT_EQ(target.View().width, 20);
+    EXPECT_EQ(target.View().height, 16);
+
+    // A plain grey picture whose doubled copy is a checker board of its own pixels.
+    auto plain = FilledPicture(2, 2, 0x00808080);
+    auto doubled = std::make_unique<PixelSurface>(2, 2, 2);
+    std::uint32_t checker[16];
+    for (int i = 0; i < 16; ++i) {
+        checker[i] = ((i % 4) + (i / 4)) % 2 == 0 ? 0x00000000 : 0x00FFFFFF;
+    }
+    doubled->SetPixels(checker, 16);
+    plain->AddScaledCopy(std::move(doubled));
+    {
+        DrawContext dc(target);
+        dc.FillSolid({0, 0, 10, 8}, RGB(255, 0, 0));
+        dc.Blit(plain.get(), 3, 2, 2, 2);
+    }
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(target.Pixel(6 + x, 4 + y), checker[y * 4 + x]) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(target.Pixel(5, 4), 0x00FF0000u);
+    auto single = FilledPicture(10, 8, kWhite);
+    {
+        DrawContext dc(*single);
+        dc.Blit(plain.get(), 3, 2, 2, 2);
+    }
+    EXPECT_EQ(single->Pixel(3, 2), 0x00808080u) << "a plain picture draws its plain pixels";
+
+    PixelSurface copy(10, 8, 2);
+    copy.CopyAreaFrom(target, {3, 2, 5, 4});
+    EXPECT_EQ(copy.Pixel(7, 4), checker[1]);
+    EXPECT_EQ(copy.Pixel(6, 4), checker[0]);
+    copy.CopyAreaFrom(*single, {0, 0, 2, 2});
+    EXPECT_EQ(copy.Pixel(1, 1), kWhite) << "a plain picture is enlarged";
+
+    // Text on a doubled picture is drawn at its grain: not in uniform 2 × 2 blocks.
+    PixelSurface text(120, 30, 2);
+    {
+        DrawContext dc(text);
+        dc.FillSolid({0, 0, 120, 30}, RGB(255, 255, 255));
+        PixelRect area{0, 0, 120, 30};
+        dc.DrawText(L"Install", area, DT_SINGLELINE | DT_VCENTER, nullptr, RGB(0, 0, 0));
+    }
+    int mixedBlocks = 0;
+    for (int y = 0; y < 60; y += 2) {
+        for (int x = 0; x < 240; x += 2) {
+            const std::uint32_t corner = text.Pixel(x, y);
+            mixedBlocks += text.Pixel(x + 1, y) != corner || text.Pixel(x, y + 1) != corner ||
+                                   text.Pixel(x + 1, y + 1) != corner
+                               ? 1
+                               : 0;
+        }
+    }
+    EXPECT_GT(mixedBlocks, 20);
+}
+
 const std::wstring kLongEnglish =
     L"Norvik Zentaro Downloader is still installing. If you close the window now the program "
     L"will not be installed. Do you really want to quit?";

@@ -18,6 +18,7 @@ namespace {
 constexpr std::uint32_t kTitleBand = 0x004A47B5;
 constexpr std::uint32_t kBottomBand = 0x00F7FBFD;
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
+constexpr std::uint32_t kAmber = 0x00F18F04;
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 
@@ -103,20 +104,22 @@ TEST_P(RealWindowTest, TwoButtonMessageBoxLooksRightAndAnswersAClick) {
     EXPECT_EQ(at(330, 2), kTitleBand);
     EXPECT_EQ(at(0, 35), kTitleBand);
     EXPECT_EQ(at(419, 35), kTitleBand);
-    EXPECT_EQ(at(0, 36), kWhite);
+    EXPECT_EQ(at(0, 36), kTitleBand) << "the one-pixel frame, in the band's indigo";
+    EXPECT_EQ(at(1, 36), kWhite);
     EXPECT_EQ(at(5, 156), kBottomBand);
     EXPECT_GT(CountDiffering(*screen, *place, 10, 5, 320, 30, nullptr, kTitleBand), 40)
         << "the title is drawn";
     EXPECT_GT(CountDiffering(*screen, *place, 72, 36, 388, 156, nullptr, kWhite), 100)
         << "the message is drawn";
-    EXPECT_EQ(CountDiffering(*screen, *place, 388, 36, 420, 156, nullptr, kWhite), 0)
+    EXPECT_EQ(CountDiffering(*screen, *place, 388, 36, 419, 156, nullptr, kWhite), 0)
         << "nothing right of the message";
     // Both buttons at their places, 100 × 32 each, with their texts on them.
     for (int left : {200, 310}) {
         EXPECT_EQ(at(left, 167), normal->Pixel(0, 0)) << left;
         EXPECT_EQ(at(left + 99, 198), normal->Pixel(99, 31)) << left;
         EXPECT_EQ(at(left + 3, 170), normal->Pixel(3, 3)) << left;
-        EXPECT_EQ(at(left + 100, 170), kBottomBand) << left;
+        // The second button, the default (safe) answer, is ringed in amber.
+        EXPECT_EQ(at(left + 100, 170), left == 310 ? kAmber : kBottomBand) << left;
         EXPECT_GT(CountDiffering(*screen, *place, left, 167, left + 100, 199, normal, 0), 20)
             << "the button's text is drawn";
     }

@@ -242,6 +242,98 @@ TEST_F(SetupPicturesTest, StillAndFinishedFrames) {
     EXPECT_EQ(wrong, 0) << "the finished picture at (picOrigin.x + 50, picOrigin.y)";
 }
 
+// The mean difference, in grey levels per channel, between each 2 × 2 block of a doubled frame
+// and the plain frame's pixel.
+double BlockDifference(const FramePixels& plain, const FramePixels& doubled) {
+    double difference = 0;
+    for (int y = 0; y < plain.Height(); ++y) {
+        for (int x = 0; x < plain.Width(); ++x) {
+            for (int shift : {0, 8, 16}) {
+                int block = 0;
+                for (int dy : {0, 1}) {
+                    for (int dx : {0, 1}) {
+                        block += (doubled.At(2 * x + dx, 2 * y + dy) >> shift) & 0xFF;
+                    }
+                }
+                difference += std::abs(block / 4.0 - ((plain.At(x, y) >> shift) & 0xFF));
+            }
+        }
+    }
+    return difference / (3.0 * plain.Width() * plain.Height());
+}
+
+// The number of 2 × 2 blocks of a doubled frame within the client rectangle whose pixels are
+// not all alike: none when the frame is a plain one enlarged.
+int MixedBlocks(const FramePixels& doubled, int left, int top, int right, int bottom) {
+    int mixed = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const std::uint32_t corner = doubled.At(2 * x, 2 * y);
+            mixed += doubled.At(2 * x + 1, 2 * y) != corner ||
+                             doubled.At(2 * x, 2 * y + 1) != corner ||
+                             doubled.At(2 * x + 1, 2 * y + 1) != corner
+                         ? 1
+                         : 0;
+        }
+    }
+    return mixed;
+}
+
+// Whether the doubled frame holds the doubled picture pixel for pixel with its top-left corner
+// at the client point (x, y).
+bool HoldsPicture(const FramePixels& frame, const BMData& picture, int x, int y) {
+    const int width = picture.Width() * 2;
+    for (int row = 0; row < picture.Height() * 2; ++row) {
+        for (int column = 0; column < width; ++column) {
+            if (frame.At(2 * x + column, 2 * y + row) !=
+                picture.Pixels()[static_cast<std::size_t>(row) * width + column]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// On a doubled screen the frames are the same views drawn from the doubled pictures: the ring's
+// picture pixel for pixel, the ripples, the reveal disc and the finished frame at the finer
+// grain.
+TEST_F(SetupPicturesTest, DoubledFramesAreTheSameViewsAtTheFinerGrain) {
+    SetupPictures doubledPictures;
+    doubledPictures.Load(2);
+    ASSERT_EQ(doubledPictures.start.Scale(), 2);
+    ASSERT_EQ(doubledPictures.start.Width(), 311);
+    const SetupGeometry doubled = MakeSetupGeometry(622, 405, 311, 311, 2);
+    FramePixels plainFrame(622, 405, 0);
+    FramePixels doubledFrame(622, 405, 0, 2);
+
+    for (int percent : {0, 37, 63, 100}) {
+        RenderRingFrame(plainFrame, pictures_.start, pictures_.ring, geometry_, percent);
+        RenderRingFrame(doubledFrame, doubledPictures.start, doubledPictures.ring, doubled,
+                        percent);
+        EXPECT_LT(BlockDifference(plainFrame, doubledFrame), 1.0) << percent;
+    }
+    RenderRingFrame(doubledFrame, doubledPictures.start, doubledPictures.ring, doubled, 0);
+    EXPECT_TRUE(HoldsPicture(doubledFrame, doubledPictures.start, 156, 22));
+    RenderRingFrame(doubledFrame, doubledPictures.start, doubledPictures.ring, doubled, 100);
+    EXPECT_TRUE(HoldsPicture(doubledFrame, doubledPictures.ring, 156, 22));
+
+    RippleAnimation plainRipples(geometry_, pictures_.logo, pictures_.background);
+    RippleAnimation doubledRipples(doubled, doubledPictures.logo, doubledPictures.background);
+    for (std::uint32_t tick = 1000; tick <= 4000; tick += 20) {
+        plainRipples.Render(plainFrame, tick, 400);
+        doubledRipples.Render(doubledFrame, tick, 400);
+    }
+    EXPECT_LT(BlockDifference(plainFrame, doubledFrame), 1.0);
+    EXPECT_GT(MixedBlocks(doubledFrame, 0, 0, 156, 405), 100) << "ripple edges left of the logo";
+
+    SharedSetupState state;
+    state.Update([](SetupWindowState& shown) { shown.animMode = AnimDone; });
+    SetupAnimation animation(doubled, doubledPictures, state, nullptr);
+    animation.RenderFrame(doubledFrame, 0);
+    EXPECT_EQ(doubledFrame.At(0, 0), kViolet);
+    EXPECT_TRUE(HoldsPicture(doubledFrame, doubledPictures.finished, 206, 22));
+}
+
 TEST(FrameExchangeTest, HandsFramesOverInOrderAndNeverOverwritesAnUnshownSlot) {
     FrameExchange exchange(4, 1);
     std::atomic<bool> stop{false};

@@ -10,7 +10,9 @@
 #include "platform/window/TextFormat.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "text/LanguageTable.h"
 #include "text/Localization.h"
+#include "text/UnbrokenText.h"
 #include "ui/DialogRunner.h"
 #include "ui/SetupPainter.h"
 #include "ui/SkinBitmap.h"
@@ -58,9 +60,15 @@ class SetupPageTest : public ::testing::Test {
 
     void SetUp() override { pictures_.Load(); }
 
-    void Run(LANGID language, const std::function<void(HeadlessWindowHost&)>& body) {
+    // scale 2: a doubled screen, with the pictures and geometry of that scale.
+    void Run(LANGID language, const std::function<void(HeadlessWindowHost&)>& body, int scale = 1) {
         SetupLanguage(L"Norvik Zentaro Downloader", language);
         HeadlessWindowSystem& system = InstallHeadlessWindows();
+        system.SetScaleFactor(scale);
+        if (scale != 1) {
+            pictures_.Load(scale);
+            geometry_ = MakeSetupGeometry(622, 405, 311, 311, scale);
+        }
         TestDialog dialog(622, 405, 3);
         state_ = std::make_unique<SharedSetupState>();
         page_ = std::make_unique<SetupPage>(dialog, geometry_, pictures_, *state_);
@@ -85,7 +93,7 @@ class SetupPageTest : public ::testing::Test {
 
     // Opens the options area as the controller does: the window first grows.
     void OpenOptionsArea(HeadlessWindowHost& window) {
-        page_->chkCustom->SetChecked(true);
+        page_->Ctrl().chkCustom->SetChecked(true);
         window.MoveWindow(0, 0, 622, 580);
         page_->ShowOptionsArea(true);
     }
@@ -129,8 +137,9 @@ TEST_F(SetupPageTest, FirstPageShowsItsControlsAndHidesTheOptionsArea) {
         EXPECT_EQ(window.PixelAt(13 + 5, 10 + 7), LoadSkinBitmap(138)->Pixel(5, 7));
         EXPECT_EQ(window.PixelAt(156 + 155, 22 + 155), pictures_.start.Pixels()[155 * 311 + 155]);
         for (CommonCtrl* hidden : std::initializer_list<CommonCtrl*>{
-                 page_->chkAccept, page_->lnkLicense, page_->btnBrowse, page_->chkDesktop,
-                 page_->chkJoin, page_->lnkProgram, page_->picTitleDark, page_->lnkEdition}) {
+                 page_->Ctrl().chkAccept, page_->Ctrl().lnkLicense, page_->Ctrl().btnBrowse,
+                 page_->Ctrl().chkDesktop, page_->Ctrl().chkJoin, page_->Ctrl().lnkProgram,
+                 page_->Ctrl().picTitleDark, page_->Ctrl().lnkEdition}) {
             EXPECT_FALSE(hidden->IsVisible());
         }
         HeadlessTextEntry* entry = window.FindTextEntry();
@@ -142,9 +151,43 @@ TEST_F(SetupPageTest, FirstPageShowsItsControlsAndHidesTheOptionsArea) {
         EXPECT_EQ(entry->Rect().top, 460);
         EXPECT_EQ(entry->Rect().right, 549);
         EXPECT_EQ(entry->Rect().bottom, 486);
-        EXPECT_TRUE(page_->chkAccept->IsChecked());
-        EXPECT_EQ(page_->lblVersion->GetRect().top, 32) << "no edition link above it";
+        EXPECT_TRUE(page_->Ctrl().chkAccept->IsChecked());
+        EXPECT_EQ(page_->Ctrl().lblVersion->GetRect().top, 32) << "no edition link above it";
     });
+}
+
+// On a doubled screen the page shows the doubled pictures pixel for pixel, where they are on a
+// plain screen.
+TEST_F(SetupPageTest, DoubledWindowShowsTheDoubledPictures) {
+    Run(
+        1033,
+        [&](HeadlessWindowHost& window) {
+            painter_->Paint(0);
+            const std::unique_ptr<PixelSurface> shown = window.CopyPicture();
+            ASSERT_EQ(shown->Scale(), 2);
+            struct Place {
+                int id;
+                int x;
+                int y;
+            };
+            for (const Place& place :
+                 {Place{138, 13, 10}, Place{140, 600, 0}, Place{190, 156, 22}}) {
+                const std::unique_ptr<PixelSurface> picture = DecodeSkinPicture(place.id, 2);
+                ASSERT_TRUE(picture);
+                int differing = 0;
+                for (int y = 0; y < picture->Height() * 2; ++y) {
+                    for (int x = 0; x < picture->Width() * 2; ++x) {
+                        differing +=
+                            shown->Pixel(2 * place.x + x, 2 * place.y + y) != picture->Pixel(x, y)
+                                ? 1
+                                : 0;
+                    }
+                }
+                EXPECT_EQ(differing, 0) << place.id;
+            }
+            EXPECT_EQ(window.PixelAt(10, 340), kBottomBand);
+        },
+        2);
 }
 
 TEST_F(SetupPageTest, OptionsAreaLeavesTheFolderEntryUnpainted) {
@@ -162,23 +205,23 @@ TEST_F(SetupPageTest, OptionsAreaLeavesTheFolderEntryUnpainted) {
         EXPECT_EQ(window.PixelAt(300, 400), kBottomBand);
         EXPECT_EQ(window.PixelAt(560, 470), LoadSkinBitmap(171)->Pixel(11, 10)) << "browse";
         EXPECT_EQ(window.PixelAt(44, 431), LoadSkinBitmap(159)->Pixel(0, 3)) << "accept, ticked";
-        EXPECT_FALSE(page_->lblCountdown->IsVisible());
-        EXPECT_FALSE(page_->chkJoin->IsVisible());
-        EXPECT_FALSE(page_->lnkProgram->IsVisible());
+        EXPECT_FALSE(page_->Ctrl().lblCountdown->IsVisible());
+        EXPECT_FALSE(page_->Ctrl().chkJoin->IsVisible());
+        EXPECT_FALSE(page_->Ctrl().lnkProgram->IsVisible());
     });
 }
 
 TEST_F(SetupPageTest, FinishedLayoutWidensTheMainButtonEveryTime) {
     Run(1033, [&](HeadlessWindowHost& window) {
         page_->UpdateCtrlStatus(kLayoutFinished);
-        EXPECT_EQ(page_->btnInstall->GetRect().left, 91);
-        EXPECT_EQ(page_->btnInstall->GetRect().right, 531);
+        EXPECT_EQ(page_->Ctrl().btnInstall->GetRect().left, 91);
+        EXPECT_EQ(page_->Ctrl().btnInstall->GetRect().right, 531);
         for (int again = 0; again < 3; ++again) {
             page_->UpdateCtrlStatus(kLayoutFinished);
         }
-        EXPECT_EQ(page_->btnInstall->GetRect().left, 191 - 400);
-        EXPECT_EQ(page_->btnInstall->GetRect().right, 431 + 400);
-        EXPECT_EQ(page_->btnInstall->GetText(), L"Start Norvik Zentaro Downloader");
+        EXPECT_EQ(page_->Ctrl().btnInstall->GetRect().left, 191 - 400);
+        EXPECT_EQ(page_->Ctrl().btnInstall->GetRect().right, 431 + 400);
+        EXPECT_EQ(page_->Ctrl().btnInstall->GetText(), L"Start Norvik Zentaro Downloader");
         state_->Update([](SetupWindowState& state) { state.eInstall = AfterInstall; });
         painter_->Paint(0);
         EXPECT_EQ(window.PixelAt(5, 100), pictures_.background.Pixels()[100 * 622 + 5]);
@@ -188,7 +231,7 @@ TEST_F(SetupPageTest, FinishedLayoutWidensTheMainButtonEveryTime) {
 
         state_->Update([](SetupWindowState& state) { state.launchEnabled = false; });
         page_->UpdateCtrlStatus(kLayoutFinished);
-        EXPECT_FALSE(page_->btnInstall->IsVisible());
+        EXPECT_FALSE(page_->Ctrl().btnInstall->IsVisible());
     });
 }
 
@@ -198,7 +241,7 @@ TEST_F(SetupPageTest, RetryViewShowsTheFailureTextTryAgainAndCloseOnly) {
         page_->UpdateCtrlStatus(kLayoutRetry);
         state_->Update([](SetupWindowState& state) { state.eInstall = RetryInstall; });
         painter_->Paint(0);
-        EXPECT_EQ(page_->btnInstall->GetText(), L"Try Again");
+        EXPECT_EQ(page_->Ctrl().btnInstall->GetText(), L"Try Again");
         EXPECT_EQ(window.PixelAt(156, 22), pictures_.retry.Pixels()[0]);
         EXPECT_EQ(window.PixelAt(156 + 300, 22 + 20), pictures_.retry.Pixels()[20 * 311 + 300]);
         EXPECT_EQ(window.PixelAt(191, 374), kAmber) << "Try Again";
@@ -219,13 +262,105 @@ TEST_F(SetupPageTest, RetryViewShowsTheFailureTextTryAgainAndCloseOnly) {
             inkRows += ink ? 1 : 0;
         }
         EXPECT_GT(inkRows, 2 * 12) << "two lines of text at least";
+        // A screen reader reads what the view draws: the close button, the text, Try Again.
+        std::vector<std::wstring> names;
+        for (const AccessibleItem& item : window.AccessibleItems()) {
+            names.push_back(item.name);
+        }
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"Close", GetLangText(TXT_DOWNLOAD_FAILED),
+                                                    L"Try Again"}));
     });
+}
+
+// Once a key was used the focused control wears an indigo ring on the view that shows it:
+// "Custom" on the first page, "Try Again" on the retry page, the wide start button on the
+// finished page; a screen reader finds the same control focused.
+TEST_F(SetupPageTest, FocusRingMarksTheFocusedControlOnEveryView) {
+    constexpr std::uint32_t kRing = 0x004A47B5;
+    Run(1033, [&](HeadlessWindowHost& window) {
+        const auto focusedName = [&window] {
+            for (const AccessibleItem& item : window.AccessibleItems()) {
+                if (item.focused) {
+                    return item.name;
+                }
+            }
+            return std::wstring();
+        };
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(470, 370), kBottomBand) << "no ring before a key";
+        EXPECT_EQ(focusedName(), L"Click to Install");
+        EXPECT_TRUE(window.PressKey(HostKey::Tab));
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(470, 370), kRing) << "round Custom";
+        EXPECT_EQ(window.PixelAt(473, 370), kBottomBand) << "two pixels off it";
+        EXPECT_EQ(focusedName(), L"Custom");
+
+        page_->Ctrl().chkCustom->SetVisible(false);  // as an install start does
+        page_->UpdateCtrlStatus(kLayoutWorking);
+        page_->UpdateCtrlStatus(kLayoutRetry);
+        state_->Update([](SetupWindowState& state) { state.eInstall = RetryInstall; });
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(191 - 4, 374), kRing) << "round Try Again";
+        EXPECT_EQ(focusedName(), L"Try Again");
+
+        page_->UpdateCtrlStatus(kLayoutFinished);
+        state_->Update([](SetupWindowState& state) { state.eInstall = AfterInstall; });
+        painter_->Paint(0);
+        EXPECT_EQ(window.PixelAt(91 - 4, 374), kRing) << "round the widened start button";
+        EXPECT_EQ(window.PixelAt(311, 354 - 4), kRing);
+        EXPECT_EQ(focusedName(), L"Start Norvik Zentaro Downloader");
+    });
+}
+
+// In every language the failure text stays inside the retry picture's disc: no letter on the ring
+// track, the badge or the mark, and the web-site address is never split after its "https://".
+TEST_F(SetupPageTest, RetryTextStaysInsideTheDiscInEveryLanguage) {
+    for (const int language : {1033, 2052, 1028, 1029, 1031, 3082, 1036, 1038, 1040, 1041, 1043,
+                               1044, 1045, 1046, 1049, 1053}) {
+        Run(language, [&](HeadlessWindowHost& window) {
+            page_->UpdateCtrlStatus(kLayoutWorking);
+            page_->UpdateCtrlStatus(kLayoutRetry);
+            state_->Update([](SetupWindowState& state) { state.eInstall = RetryInstall; });
+            painter_->Paint(0);
+            auto picture = window.CopyPicture();
+            int ink = 0;
+            for (int y = 22; y < 22 + 311; ++y) {
+                for (int x = 156; x < 156 + 311; ++x) {
+                    if (picture->Pixel(x, y) ==
+                        pictures_.retry.Pixels()[(y - 22) * 311 + x - 156]) {
+                        continue;
+                    }
+                    ++ink;
+                    const double dx = x - (156 + 155);
+                    const double dy = y - (22 + 155);
+                    EXPECT_LT(dx * dx + dy * dy, 126.0 * 126.0)
+                        << language << ": text at " << x << "," << y;
+                    EXPECT_GE(y, 22 + 75) << language << ": text on the badge";
+                    EXPECT_LT(y, 22 + 200) << language << ": text on the mark";
+                }
+            }
+            EXPECT_GT(ink, 500) << language;
+            // Whole, not clipped: the wrapped text is no taller than its rectangle.
+            PixelSurface scratch(622, 405);
+            DrawContext measure(scratch);
+            PixelRect rect{0, 0, 201, 0};
+            measure.DrawText(KeepUnbroken(GetLangText(TXT_DOWNLOAD_FAILED), WebsiteAddress()), rect,
+                             DT_CENTER | DT_WORDBREAK | DT_CALCRECT, page_->Fonts().message.get(),
+                             0);
+            EXPECT_LE(rect.Height(), 196 - 78) << language;
+        });
+    }
+    const std::wstring kept = KeepUnbroken(L"from https://a.example.", L"https://a.example");
+    EXPECT_EQ(kept,
+              L"from h\u2060t\u2060t\u2060p\u2060s\u2060:\u2060/\u2060/\u2060a\u2060.\u2060e"
+              L"\u2060x\u2060a\u2060m\u2060p\u2060l\u2060e.");
 }
 
 // The install view shows the frame the frame thread handed over, the percentage in white, and
 // keeps its last picture until the next frame comes.
 TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
     Run(1033, [&](HeadlessWindowHost& window) {
+        page_->Ctrl().chkCustom->SetVisible(false);  // as an install start does
         page_->UpdateCtrlStatus(kLayoutWorking);
         state_->Update([](SetupWindowState& state) {
             state.eInstall = OnInstall;
@@ -244,8 +379,8 @@ TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
         {
             DrawContext dc(*expected);
             PixelRect area{261, 325, 361, 385};
-            dc.DrawText(L"57%", area, DT_SINGLELINE | DT_CENTER | DT_VCENTER, page_->PercentFont(),
-                        RGB(255, 255, 255));
+            dc.DrawText(L"57%", area, DT_SINGLELINE | DT_CENTER | DT_VCENTER,
+                        page_->Fonts().percent.get(), RGB(255, 255, 255));
         }
         int differing = 0;
         for (int y = 325; y < 385; ++y) {
@@ -255,6 +390,12 @@ TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
         }
         EXPECT_EQ(differing, 0);
         EXPECT_NE(testing::InkBounds(*expected, dark).IsEmpty(), true);
+        const std::vector<AccessibleItem> items = window.AccessibleItems();
+        ASSERT_EQ(items.size(), 1u) << "the percentage alone: the page's controls are hidden";
+        EXPECT_EQ(items[0].role, AccessibleRole::ProgressBar);
+        EXPECT_EQ(items[0].name, L"57%");
+        EXPECT_EQ(items[0].value, 57);
+        EXPECT_TRUE(items[0].live);
 
         // No new frame: the window keeps its picture; the slot was freed for the next one.
         window.PaintOnWindow([](DrawContext& dc) { dc.FillSolid({0, 0, 5, 5}, 0); });
@@ -265,6 +406,7 @@ TEST_F(SetupPageTest, InstallViewShowsTheHandedFrameAndThePercentage) {
         state_->Update([](SetupWindowState& state) { state.animMode = AnimWaiting; });
         painter_->Paint(0);
         EXPECT_EQ(window.PixelAt(311, 355), PixelOf(1, 2, 3)) << "no percentage while waiting";
+        EXPECT_TRUE(window.AccessibleItems().empty());
     });
 }
 
@@ -337,49 +479,54 @@ TEST_F(SetupPageTest, EveryTextFitsItsBoxInEveryLanguage) {
             // A check box's text is laid out in its text rectangle and must stay inside the
             // control, clear of the box picture.
             const std::vector<Text> pageTexts = {
-                {"main button", page_->btnInstall->GetText(),
-                 page_->btnInstall->GetRect().ToPixelRect(), line | DT_CENTER, page_->ButtonFont()},
+                {"main button", page_->Ctrl().btnInstall->GetText(),
+                 page_->Ctrl().btnInstall->GetRect().ToPixelRect(), line | DT_CENTER,
+                 page_->Fonts().button.get()},
                 {"countdown", Replaced(GetLangText(TXT_AUTO_START), L"XXX", L"30 "),
-                 page_->lblCountdown->GetRect().ToPixelRect(), DT_CENTER | DT_BOTTOM | DT_WORDBREAK,
-                 page_->CountdownFont()},
-                {"custom", page_->chkCustom->GetText(), partOf(page_->chkCustom, 0, 0, 119, 26),
-                 line | DT_RIGHT, page_->OptionFont()},
+                 page_->Ctrl().lblCountdown->GetRect().ToPixelRect(),
+                 DT_CENTER | DT_BOTTOM | DT_WORDBREAK, page_->Fonts().countdown.get()},
+                {"custom", page_->Ctrl().chkCustom->GetText(),
+                 partOf(page_->Ctrl().chkCustom, 0, 0, 119, 26), line | DT_RIGHT,
+                 page_->Fonts().option.get()},
                 {"version",
                  Replaced(L"1.1.0.7 official (13/07/2021)", L"official", GetLangText(TXT_OFFICIAL)),
-                 page_->lblVersion->GetRect().ToPixelRect(), line, page_->VersionFont()},
-                {"accept", page_->chkAccept->GetText(),
-                 partOf(page_->chkAccept, 20, 0, GetLangWidth(0) - 25, 20), line,
-                 page_->OptionFont()},
-                {"licence", page_->lnkLicense->GetText(),
-                 page_->lnkLicense->GetRect().ToPixelRect(), line, page_->OptionFont()},
-                {"desktop", page_->chkDesktop->GetText(), partOf(page_->chkDesktop, 20, 0, 342, 20),
-                 line, page_->OptionFont()},
+                 page_->Ctrl().lblVersion->GetRect().ToPixelRect(), line,
+                 page_->Fonts().version.get()},
+                {"accept", page_->Ctrl().chkAccept->GetText(),
+                 partOf(page_->Ctrl().chkAccept, 20, 0, GetLangWidth(0) - 25, 20), line,
+                 page_->Fonts().option.get()},
+                {"licence", page_->Ctrl().lnkLicense->GetText(),
+                 page_->Ctrl().lnkLicense->GetRect().ToPixelRect(), line,
+                 page_->Fonts().option.get()},
+                {"desktop", page_->Ctrl().chkDesktop->GetText(),
+                 partOf(page_->Ctrl().chkDesktop, 20, 0, 342, 20), line,
+                 page_->Fonts().option.get()},
             };
             const std::map<std::string, PixelRect> controlOf = {
-                {"custom", page_->chkCustom->GetRect().ToPixelRect()},
-                {"accept", page_->chkAccept->GetRect().ToPixelRect()},
-                {"desktop", page_->chkDesktop->GetRect().ToPixelRect()},
+                {"custom", page_->Ctrl().chkCustom->GetRect().ToPixelRect()},
+                {"accept", page_->Ctrl().chkAccept->GetRect().ToPixelRect()},
+                {"desktop", page_->Ctrl().chkDesktop->GetRect().ToPixelRect()},
             };
             const std::vector<Text> statusTexts = {
                 {"gathering",
                  GetLangText(TXT_GATHERING_INFO),
                  {40, 358, 582, 378},
                  line | DT_CENTER,
-                 page_->MessageFont()},
+                 page_->Fonts().message.get()},
                 {"checking",
                  GetLangText(TXT_CHECKING_DATA),
                  {40, 358, 582, 378},
                  line | DT_CENTER,
-                 page_->MessageFont()},
+                 page_->Fonts().message.get()},
                 {"downloading",
                  GetLangText(TXT_DOWNLOADING_SETUP),
                  {161, 358, 461, 378},
                  line | DT_CENTER,
-                 page_->MessageFont()},
+                 page_->Fonts().message.get()},
             };
-            std::vector<PixelRect> pageInks = {partOf(page_->chkCustom, 121, 9, 14, 8),
-                                               partOf(page_->chkAccept, 0, 3, 14, 14),
-                                               partOf(page_->chkDesktop, 0, 3, 14, 14)};
+            std::vector<PixelRect> pageInks = {partOf(page_->Ctrl().chkCustom, 121, 9, 14, 8),
+                                               partOf(page_->Ctrl().chkAccept, 0, 3, 14, 14),
+                                               partOf(page_->Ctrl().chkDesktop, 0, 3, 14, 14)};
             for (const std::vector<Text>* texts : {&pageTexts, &statusTexts}) {
                 for (const Text& text : *texts) {
                     const PixelRect ink = UnclippedInk(text.text, text.box, text.format, text.font);

@@ -88,6 +88,7 @@ TEST_F(ShadowFollowTest, ShadowSurroundsTheWindowAndFollowsItsMovesAndSizes) {
     Run(true, [&](HeadlessWindowHost& window) {
         const LayeredWindowRecord* shadow = Shadow();
         ASSERT_NE(shadow, nullptr);
+        EXPECT_EQ(shadow->className, L"TarskShadowWnd");
         EXPECT_TRUE(shadow->shown);
         const PixelRect rect = window.GetWindowRect();
         EXPECT_EQ(rect.Width(), 622);

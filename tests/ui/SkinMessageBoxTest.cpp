@@ -48,6 +48,67 @@ TEST(SkinMessageBoxTest, TwoButtonBoxAnswersFirstOnlyForTheFirstButton) {
     }
 }
 
+// Tab moves between the two answers from the second, the one that changes nothing; Enter and
+// Space give the focused answer, Escape the second.
+TEST(SkinMessageBoxTest, KeysMoveBetweenTheAnswersAndGiveTheFocusedOne) {
+    struct Case {
+        std::vector<HostKey> keys;
+        int result;
+    };
+    const Case cases[] = {
+        {{HostKey::Enter}, 1630},
+        {{HostKey::Space}, 1630},
+        {{HostKey::Tab, HostKey::Enter}, 1629},
+        {{HostKey::Tab, HostKey::Space}, 1629},
+        {{HostKey::BackTab, HostKey::Enter}, 1629},
+        {{HostKey::Tab, HostKey::Tab, HostKey::Space}, 1630},
+        {{HostKey::Tab, HostKey::Escape}, 1630},
+    };
+    for (const Case& c : cases) {
+        HeadlessWindowSystem& system = InstallHeadlessWindows();
+        bool closed = false;
+        const int result = Ask(system, [&](HeadlessWindowHost& window) {
+            for (HostKey key : c.keys) {
+                EXPECT_TRUE(window.PressKey(key));
+            }
+            closed = window.Ended();
+        });
+        EXPECT_TRUE(closed) << c.keys.size();
+        EXPECT_EQ(result, c.result) << c.keys.size();
+    }
+}
+
+// A screen reader reads the question and finds its answers with the focus on the second; the
+// ring shows once a key was used; pressing an answer through its action gives it.
+TEST(SkinMessageBoxTest, ScreenReaderReadsTheQuestionAndPressesAnAnswer) {
+    constexpr std::uint32_t kRing = 0x004A47B5;
+    HeadlessWindowSystem& system = InstallHeadlessWindows();
+    const int result = Ask(system, [&](HeadlessWindowHost& window) {
+        const std::vector<AccessibleItem> items = window.AccessibleItems();
+        std::vector<std::wstring> names;
+        for (const AccessibleItem& item : items) {
+            names.push_back(item.name);
+        }
+        EXPECT_EQ(names, (std::vector<std::wstring>{
+                             L"Close", L"Norvik", L"Do you really want to quit?", L"Yes", L"No"}));
+        ASSERT_EQ(items.size(), 5u);
+        EXPECT_EQ(items[2].role, AccessibleRole::Label);
+        EXPECT_EQ(items[3].role, AccessibleRole::PushButton);
+        EXPECT_TRUE(items[3].focusable && !items[3].focused);
+        EXPECT_TRUE(items[4].focusable && items[4].focused);
+        EXPECT_FALSE(items[0].focusable) << "the close button is for the mouse";
+        EXPECT_NE(window.PixelAt(310 - 4, 180), kRing) << "no ring before a key";
+
+        window.PressKey(HostKey::Tab);
+        EXPECT_EQ(window.PixelAt(200 - 4, 180), kRing);
+        EXPECT_EQ(window.PixelAt(250, 167 - 4), kRing);
+        EXPECT_NE(window.PixelAt(310 - 4, 180), kRing);
+        EXPECT_TRUE(window.AccessibleItems()[3].focused);
+        EXPECT_TRUE(window.PressAccessible(1629));
+    });
+    EXPECT_EQ(result, 1629);
+}
+
 TEST(SkinMessageBoxTest, PressThatLeavesTheButtonBeforeReleaseDoesNotClose) {
     HeadlessWindowSystem& system = InstallHeadlessWindows();
     const int result = Ask(system, [](HeadlessWindowHost& window) {
@@ -93,9 +154,13 @@ TEST(SkinMessageBoxTest, PaintsTheBandsAndShowsHoverAndPressedPictures) {
         EXPECT_EQ(window.ClientHeight(), 210);
         EXPECT_EQ(window.PixelAt(330, 2), kTitleBand);
         EXPECT_EQ(window.PixelAt(0, 35), kTitleBand);
-        EXPECT_EQ(window.PixelAt(0, 36), kWhite);
+        EXPECT_EQ(window.PixelAt(1, 36), kWhite);
         EXPECT_EQ(window.PixelAt(5, 156), kBottomBand);
-        EXPECT_EQ(window.PixelAt(419, 209), kBottomBand);
+        EXPECT_EQ(window.PixelAt(418, 208), kBottomBand);
+        // A one-pixel indigo frame on every side.
+        for (const auto& [x, y] : {std::pair{0, 100}, {419, 100}, {200, 209}, {0, 209}}) {
+            EXPECT_EQ(window.PixelAt(x, y), kTitleBand) << x << "," << y;
+        }
         EXPECT_EQ(window.PixelAt(5, 155), kWhite);
         EXPECT_EQ(window.PixelAt(40, 100), LoadSkinBitmap(175)->Pixel(8, 10));
         EXPECT_EQ(window.PixelAt(405, 5), LoadSkinBitmap(179)->Pixel(4, 5));
@@ -112,6 +177,42 @@ TEST(SkinMessageBoxTest, PaintsTheBandsAndShowsHoverAndPressedPictures) {
         window.LeftButtonUp(100, 100);
         window.PressKey(HostKey::Escape);
     });
+}
+
+// The default button is the safe answer: the second of a question, the only one of a notice. It
+// alone is ringed in amber, two pixels wide, just outside its picture.
+TEST(SkinMessageBoxTest, DefaultButtonIsRingedInAmber) {
+    constexpr std::uint32_t kAmber = 0x00F18F04;
+    struct Case {
+        const char* name;
+        bool question;
+        int markedLeft;
+        int unmarkedLeft;
+    };
+    for (const Case& c : {Case{"question", true, 310, 200}, Case{"notice", false, 160, 310}}) {
+        HeadlessWindowSystem& system = InstallHeadlessWindows();
+        std::unique_ptr<PixelSurface> picture;
+        const auto keep = [&](HeadlessWindowHost& window) {
+            picture = window.CopyPicture();
+            window.PressKey(HostKey::Escape);
+        };
+        if (c.question) {
+            Ask(system, keep);
+        } else {
+            system.SetShownHook(keep);
+            ShowSkinMessageBox(nullptr, L"Quillix", L"Not enough free space.", L"OK");
+        }
+        ASSERT_TRUE(picture) << c.name;
+        for (const auto& [x, y] : {std::pair{c.markedLeft - 1, 183},
+                                   {c.markedLeft - 2, 165},
+                                   {c.markedLeft + 101, 200},
+                                   {c.markedLeft + 50, 166}}) {
+            EXPECT_EQ(picture->Pixel(x, y), kAmber) << c.name << " " << x << "," << y;
+        }
+        EXPECT_EQ(picture->Pixel(c.markedLeft - 3, 183), kBottomBand) << c.name;
+        EXPECT_EQ(picture->Pixel(c.unmarkedLeft - 1, 183), kBottomBand) << c.name;
+        EXPECT_EQ(picture->Pixel(c.unmarkedLeft + 50, 166), kBottomBand) << c.name;
+    }
 }
 
 TEST(SkinMessageBoxTest, LongMessageWrapsInsideItsArea) {
@@ -137,7 +238,7 @@ TEST(SkinMessageBoxTest, LongMessageWrapsInsideItsArea) {
         ASSERT_FALSE(ink.IsEmpty());
         EXPECT_GE(ink.left + 62, 72);
         EXPECT_LE(ink.right + 62, 388);
-        for (int y = 156; y < 167; ++y) {
+        for (int y = 156; y < 165; ++y) {
             EXPECT_EQ(testing::CountInRow(*picture, y, 62, 400, kBottomBand), 338) << y;
         }
         EXPECT_GT(ink.Height(), 60) << "wrapped over several lines";

@@ -5,7 +5,9 @@
   farm.py stop --state DIR
 
 Every mirror listens on ports 80 (HTTP) and 443 (HTTPS) of its own 127.x.y.z address. "good"
-mirrors are nginx processes; "fault" mirrors are fault_mirror.py processes. The HTTPS
+mirrors are nginx processes; "fault" mirrors are fault_mirror.py processes. With "reports" the
+farm also runs report_service.py, the recording stand-in for the statistics and crash services,
+on port 443 of an address of its own. The HTTPS
 certificates are signed by a test CA kept beside CA.pem (made on first use, never installed into
 the machine's trust store). The PIDs of everything started are kept in DIR, and stop ends exactly
 those. With --owner, a watcher stops the farm when that process is gone. Standard library only.
@@ -31,6 +33,7 @@ import fault_mirror  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_CA = os.path.normpath(os.path.join(HERE, "..", "..", "build", "test-ca", "ca.pem"))
 PORTS = (80, 443)
+REPORT_PORT = 443
 MIRROR_KEYS = {"address", "kind", "flag", "file"}
 SAFE_FILE_NAME = re.compile(r"^[A-Za-z0-9_][A-Za-z0-9._-]*$")
 UNSAFE_PATH = re.compile(r"[\"'\\${};\s]")
@@ -125,12 +128,28 @@ def load_config(config_path):
                             "letters, digits, '.', '_' and '-'")
         check_path(served, "file")
         mirror["file"] = served
-    return config["mirrors"]
+    return config["mirrors"], check_reports(config.get("reports"), base, seen)
 
 
-def check_mirror(mirror, where, seen):
+def check_reports(reports, base, seen):
+    """The config's "reports" entry made whole ({address, records}), or None without one."""
+    if reports is None:
+        return None
+    if not isinstance(reports, dict) or set(reports) - {"address", "records"}:
+        raise FarmError("'reports' is an object with 'address' and, optionally, 'records'")
+    reports["address"] = check_address(reports, "reports", seen)
+    records = reports.get("records", "")
+    if not isinstance(records, str):
+        raise FarmError("reports: 'records' must be a folder path")
+    if records:
+        reports["records"] = os.path.join(base, records)
+    return reports
+
+
+def check_address(entry, where, seen):
+    """The entry's loopback host address as text, used by no other entry."""
     try:
-        address = ipaddress.IPv4Address(mirror.get("address", ""))
+        address = ipaddress.IPv4Address(entry.get("address", ""))
     except ValueError:
         raise FarmError(f"{where} needs an IPv4 'address'") from None
     loopback = ipaddress.IPv4Network("127.0.0.0/8")
@@ -140,7 +159,11 @@ def check_mirror(mirror, where, seen):
     if str(address) in seen:
         raise FarmError(f"{where}: {address} is used twice")
     seen.add(str(address))
-    mirror["address"] = str(address)
+    return str(address)
+
+
+def check_mirror(mirror, where, seen):
+    mirror["address"] = check_address(mirror, where, seen)
     kind = mirror.setdefault("kind", "good")
     if kind not in ("good", "fault"):
         raise FarmError(f"{where}: 'kind' must be 'good' or 'fault'")
@@ -332,9 +355,9 @@ def bind_error(address, port):
         probe.close()
 
 
-def check_ports_free(mirrors):
-    taken = [(mirror["address"], port, error) for mirror in mirrors for port in PORTS
-             if (error := bind_error(mirror["address"], port))]
+def check_ports_free(listeners):
+    taken = [(address, port, error) for address, port in listeners
+             if (error := bind_error(address, port))]
     if not taken:
         return
     lines = [f"{address}:{port} is taken ({error})" for address, port, error in taken]
@@ -391,24 +414,37 @@ def start_mirror(mirror, folder, ca_path, ca_key_path):
     return spawn(command, log_path), log_path
 
 
+def start_report_service(reports, folder, ca_path):
+    os.makedirs(folder, exist_ok=True)
+    command = [sys.executable, os.path.join(HERE, "report_service.py"), "serve",
+               "--state", folder, "--ca", ca_path, "--address", reports["address"],
+               "--port", str(REPORT_PORT)]
+    if reports.get("records"):
+        command += ["--records", reports["records"]]
+    log_path = os.path.join(folder, "output.log")
+    return spawn(command, log_path), log_path
+
+
 def wait_until_ready(started):
+    """started: (role, address, ports, process, log path) of every process of the farm."""
     deadline = time.monotonic() + READY_TIMEOUT
     waiting = list(started)
     while waiting:
-        for mirror, process, log_path in list(waiting):
+        for entry in list(waiting):
+            role, address, ports, process, log_path = entry
             if process.poll() is not None:
-                raise FarmError(f"{mirror['kind']} mirror {mirror['address']} ended at start "
+                raise FarmError(f"{role} ended at start "
                                 f"(exit {process.returncode}): {log_tail(log_path)}")
-            if all(accepts(mirror["address"], port) for port in PORTS):
-                waiting.remove((mirror, process, log_path))
+            if all(accepts(address, port) for port in ports):
+                waiting.remove(entry)
         if waiting and time.monotonic() > deadline:
-            names = ", ".join(mirror["address"] for mirror, _, _ in waiting)
+            names = ", ".join(address for _, address, _, _, _ in waiting)
             raise FarmError(f"not listening after {READY_TIMEOUT:.0f} s: {names}")
         time.sleep(0.02)
 
 
 def start_farm(state, config_path, ca_path, owner):
-    mirrors = load_config(config_path)
+    mirrors, reports = load_config(config_path)
     check_path(state, "state folder")
     os.makedirs(state, exist_ok=True)
     if os.path.exists(os.path.join(state, "error.txt")):
@@ -416,17 +452,27 @@ def start_farm(state, config_path, ca_path, owner):
     record = read_record(state)
     if record and any(map(is_running, record["processes"])):
         raise FarmError(f"a farm started from {state} still runs; stop it first")
-    check_ports_free(mirrors)
+    listeners = [(mirror["address"], port) for mirror in mirrors for port in PORTS]
+    if reports:
+        listeners.append((reports["address"], REPORT_PORT))
+    check_ports_free(listeners)
     ca_key_path = ensure_ca(ca_path)
-    record = {"addresses": [mirror["address"] for mirror in mirrors], "processes": []}
+    record = {"addresses": [address for address, _ in listeners], "processes": []}
     write_record(state, record)
     try:
         started = []
         for mirror in mirrors:
             folder = os.path.join(state, mirror["address"])
             process, log_path = start_mirror(mirror, folder, ca_path, ca_key_path)
-            remember(state, record, process, f"{mirror['kind']} mirror {mirror['address']}")
-            started.append((mirror, process, log_path))
+            role = f"{mirror['kind']} mirror {mirror['address']}"
+            remember(state, record, process, role)
+            started.append((role, mirror["address"], PORTS, process, log_path))
+        if reports:
+            process, log_path = start_report_service(
+                reports, os.path.join(state, reports["address"]), ca_path)
+            role = f"report service {reports['address']}"
+            remember(state, record, process, role)
+            started.append((role, reports["address"], (REPORT_PORT,), process, log_path))
         wait_until_ready(started)
         if owner:
             watcher = spawn([sys.executable, os.path.abspath(__file__), "watch", "--state", state,
@@ -442,6 +488,9 @@ def start_farm(state, config_path, ca_path, owner):
     for mirror in mirrors:
         name = os.path.basename(mirror["file"])
         print(f"{mirror['kind']:5} mirror http(s)://{mirror['address']}/download/{name}")
+    if reports:
+        records = reports.get("records") or os.path.join(state, reports["address"], "requests")
+        print(f"reports      https://{reports['address']}/ recorded in {records}")
     print(f"CA: {ca_path}")
 
 

@@ -11,8 +11,8 @@ Backdrop CutBackdrop(const Canvas& picture, int x, int y) {
     return [source, x, y](Canvas& canvas) { canvas.Paste(*source, -x, -y); };
 }
 
-Canvas WithBackdrop(int width, int height, const Backdrop& backdrop) {
-    Canvas canvas(width, height);
+Canvas WithBackdrop(int width, int height, const Backdrop& backdrop, int scale) {
+    Canvas canvas(width, height, CAIRO_FORMAT_RGB24, scale);
     backdrop(canvas);
     return canvas;
 }

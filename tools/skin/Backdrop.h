@@ -14,7 +14,7 @@ using Backdrop = std::function<void(Canvas&)>;
 Backdrop SolidBackdrop(Rgb colour);
 // A backdrop cut from a larger picture at (x, y), the place where the control sits on it.
 Backdrop CutBackdrop(const Canvas& picture, int x, int y);
-// An RGB24 canvas of the size with the backdrop already drawn.
-Canvas WithBackdrop(int width, int height, const Backdrop& backdrop);
+// An RGB24 canvas of the size and scale with the backdrop already drawn.
+Canvas WithBackdrop(int width, int height, const Backdrop& backdrop, int scale);
 
 }  // namespace norvik::skin

@@ -4,11 +4,13 @@
 
 namespace norvik::skin {
 
-Canvas::Canvas(int width, int height, cairo_format_t format)
+Canvas::Canvas(int width, int height, cairo_format_t format, int scale)
     : width_(width),
       height_(height),
-      surface_(cairo_image_surface_create(format, width, height)),
-      context_(cairo_create(surface_.get())) {
+      scale_(scale),
+      surface_(cairo_image_surface_create(format, width * scale, height * scale)) {
+    cairo_surface_set_device_scale(surface_.get(), scale, scale);
+    context_.reset(cairo_create(surface_.get()));
     cairo_set_antialias(Context(), CAIRO_ANTIALIAS_BEST);
 }
 

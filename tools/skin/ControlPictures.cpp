@@ -41,19 +41,20 @@ Rgb Lighter(Rgb colour, int step) {
 
 }  // namespace
 
-Canvas MakeTitleBarButton(TitleBarGlyph glyph, const Backdrop& backdrop, Rgb glyphColour) {
-    Canvas canvas = WithBackdrop(kTitleBarWidth, kTitleBarHeight, backdrop);
+Canvas MakeTitleBarButton(TitleBarGlyph glyph, const Backdrop& backdrop, Rgb glyphColour,
+                          int scale) {
+    Canvas canvas = WithBackdrop(kTitleBarWidth, kTitleBarHeight, backdrop, scale);
     DrawTitleBarGlyph(canvas.Context(), glyph, glyphColour);
     cairo_surface_flush(canvas.Surface());
     return canvas;
 }
 
-Canvas MakeTitleBarTile(TitleBarGlyph glyph, Rgb tile, Rgb glyphColour) {
-    return MakeTitleBarButton(glyph, SolidBackdrop(tile), glyphColour);
+Canvas MakeTitleBarTile(TitleBarGlyph glyph, Rgb tile, Rgb glyphColour, int scale) {
+    return MakeTitleBarButton(glyph, SolidBackdrop(tile), glyphColour, scale);
 }
 
-Canvas MakeCheckBox(bool checked, bool hover) {
-    Canvas canvas = WithBackdrop(14, 14, SolidBackdrop(landing::kOptionsArea));
+Canvas MakeCheckBox(bool checked, bool hover, int scale) {
+    Canvas canvas = WithBackdrop(14, 14, SolidBackdrop(landing::kOptionsArea), scale);
     cairo_t* cr = canvas.Context();
     if (checked) {
         RoundedRectangle(cr, 0, 0, 14, 14, 3.5);
@@ -77,8 +78,8 @@ Canvas MakeCheckBox(bool checked, bool hover) {
     return canvas;
 }
 
-Canvas MakeCustomArrow(bool open, bool hover) {
-    Canvas canvas = WithBackdrop(13, 7, SolidBackdrop(landing::kBottomBand));
+Canvas MakeCustomArrow(bool open, bool hover, int scale) {
+    Canvas canvas = WithBackdrop(13, 7, SolidBackdrop(landing::kBottomBand), scale);
     cairo_t* cr = canvas.Context();
     SetSource(cr, hover ? landing::kCustomTextHover : landing::kCustomText);
     RoundPen(cr, 1.6);
@@ -92,8 +93,8 @@ Canvas MakeCustomArrow(bool open, bool hover) {
     return canvas;
 }
 
-Canvas MakeBrowseButton(ButtonState state) {
-    Canvas canvas = WithBackdrop(26, 26, SolidBackdrop(landing::kOptionsArea));
+Canvas MakeBrowseButton(ButtonState state, int scale) {
+    Canvas canvas = WithBackdrop(26, 26, SolidBackdrop(landing::kOptionsArea), scale);
     cairo_t* cr = canvas.Context();
     Rgb fill = landing::kPage;
     Rgb border = brand::kBorderGrey;
@@ -127,8 +128,8 @@ Canvas MakeBrowseButton(ButtonState state) {
     return canvas;
 }
 
-Canvas MakeMessageButton(ButtonState state) {
-    Canvas canvas = WithBackdrop(100, 32, SolidBackdrop(landing::kBottomBand));
+Canvas MakeMessageButton(ButtonState state, int scale) {
+    Canvas canvas = WithBackdrop(100, 32, SolidBackdrop(landing::kBottomBand), scale);
     cairo_t* cr = canvas.Context();
     Rgb fill = brand::kIndigo;
     if (state == ButtonState::kHover) {
@@ -142,8 +143,8 @@ Canvas MakeMessageButton(ButtonState state) {
     return canvas;
 }
 
-Canvas MakeMessageIcon() {
-    Canvas canvas = WithBackdrop(30, 30, SolidBackdrop(landing::kPage));
+Canvas MakeMessageIcon(int scale) {
+    Canvas canvas = WithBackdrop(30, 30, SolidBackdrop(landing::kPage), scale);
     cairo_t* cr = canvas.Context();
     cairo_arc(cr, 15, 15, 13.5, 0, 2 * kPi);
     FillVertical(cr, 1.5, 28.5, brand::kAmberLight, brand::kAmber);

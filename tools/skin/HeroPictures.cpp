@@ -56,30 +56,34 @@ void DrawRetryGlyph(cairo_t* cr, double cx, double cy, double radius, Rgb colour
 
 }  // namespace
 
-Canvas MakeStartPicture() {
-    return RenderKeyed(kRoundSide, kRoundSide, landing::kPage, landing::kPage,
-                       [](cairo_t* cr) { DrawStartEmblem(cr, false); });
+Canvas MakeStartPicture(int scale) {
+    return RenderKeyed(
+        kRoundSide, kRoundSide, landing::kPage, landing::kPage,
+        [](cairo_t* cr) { DrawStartEmblem(cr, false); }, scale);
 }
 
-Canvas MakeRingPicture() {
-    return RenderKeyed(kRoundSide, kRoundSide, landing::kPage, landing::kPage,
-                       [](cairo_t* cr) { DrawStartEmblem(cr, true); });
+Canvas MakeRingPicture(int scale) {
+    return RenderKeyed(
+        kRoundSide, kRoundSide, landing::kPage, landing::kPage,
+        [](cairo_t* cr) { DrawStartEmblem(cr, true); }, scale);
 }
 
-Canvas MakeLogoPicture() {
-    return RenderKeyed(kRoundSide, kRoundSide, landing::kPage, landing::kRippleMid,
-                       [](cairo_t* cr) { DrawStartEmblem(cr, true); });
+Canvas MakeLogoPicture(int scale) {
+    return RenderKeyed(
+        kRoundSide, kRoundSide, landing::kPage, landing::kRippleMid,
+        [](cairo_t* cr) { DrawStartEmblem(cr, true); }, scale);
 }
 
-Canvas MakeFinishedPicture() {
+Canvas MakeFinishedPicture(int scale) {
     double cx = kHeroWindowX - kFinishedOriginX;
     double cy = kHeroWindowY - kFinishedOriginY;
-    return RenderKeyed(kFinishedSide, kFinishedSide, landing::kFinished, landing::kFinished,
-                       [cx, cy](cairo_t* cr) { DrawHero(cr, cx, cy); });
+    return RenderKeyed(
+        kFinishedSide, kFinishedSide, landing::kFinished, landing::kFinished,
+        [cx, cy](cairo_t* cr) { DrawHero(cr, cx, cy); }, scale);
 }
 
-Canvas MakeRetryPicture() {
-    Canvas picture(kRoundSide, kRoundSide);
+Canvas MakeRetryPicture(int scale) {
+    Canvas picture(kRoundSide, kRoundSide, CAIRO_FORMAT_RGB24, scale);
     picture.Fill(landing::kPage);
     cairo_t* cr = picture.Context();
     EmblemGeometry g = StartEmblemGeometry();
@@ -97,10 +101,10 @@ Canvas MakeRetryPicture() {
     return picture;
 }
 
-Canvas MakeFullWindowBackground() {
+Canvas MakeFullWindowBackground(int scale) {
     constexpr int kWidth = 622;
     constexpr int kHeight = 405;
-    Canvas picture(kWidth, kHeight);
+    Canvas picture(kWidth, kHeight, CAIRO_FORMAT_RGB24, scale);
     cairo_t* cr = picture.Context();
     cairo_pattern_t* base = cairo_pattern_create_linear(0, 0, kWidth * 0.35, kHeight);
     AddStop(base, 0.0, Rgb{76, 44, 146});

@@ -18,8 +18,8 @@ Rgb AwayFromKey(Rgb key) {
 }
 
 Canvas RenderKeyed(int width, int height, Rgb key, Rgb landing,
-                   const std::function<void(cairo_t*)>& draw) {
-    Canvas layer(width, height, CAIRO_FORMAT_ARGB32);
+                   const std::function<void(cairo_t*)>& draw, int scale) {
+    Canvas layer(width, height, CAIRO_FORMAT_ARGB32, scale);
     cairo_t* cr = layer.Context();
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
@@ -30,13 +30,13 @@ Canvas RenderKeyed(int width, int height, Rgb key, Rgb landing,
     cairo_restore(cr);
     cairo_surface_flush(layer.Surface());
 
-    Canvas picture(width, height);
+    Canvas picture(width, height, CAIRO_FORMAT_RGB24, scale);
     cairo_surface_flush(picture.Surface());
     const unsigned char* source = cairo_image_surface_get_data(layer.Surface());
     int sourceStride = cairo_image_surface_get_stride(layer.Surface());
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < picture.PixelHeight(); ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(source + y * sourceStride);
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < picture.PixelWidth(); ++x) {
             std::uint32_t pixel = row[x];
             std::uint32_t alpha = pixel >> 24;
             if (alpha == 0) {

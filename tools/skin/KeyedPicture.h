@@ -12,8 +12,9 @@ namespace norvik::skin {
 // layer; where nothing was drawn the result is exactly the key, and every drawn pixel is blended
 // over the colour the picture lands on (so soft edges match that colour, not the key) and is
 // kept off the key, so that no visible pixel is skipped by the copy.
+// The canvas has the size and scale given.
 Canvas RenderKeyed(int width, int height, Rgb key, Rgb landing,
-                   const std::function<void(cairo_t*)>& draw);
+                   const std::function<void(cairo_t*)>& draw, int scale);
 
 // A colour one step away from the key in its blue channel.
 Rgb AwayFromKey(Rgb key);

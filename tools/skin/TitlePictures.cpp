@@ -101,28 +101,34 @@ void DrawX64Badge(cairo_t* cr, double x, double width, const TitleText& label) {
 
 }  // namespace
 
-Canvas MakeTitleImage(const TitleLook& look, const Backdrop& backdrop) {
-    Canvas canvas = WithBackdrop(look.width, kHeight, backdrop);
+Canvas MakeTitleImage(const TitleLook& look, const Backdrop& backdrop, int scale) {
+    Canvas canvas = WithBackdrop(look.width, kHeight, backdrop, scale);
     cairo_t* cr = canvas.Context();
     double room = std::min(look.width, kTitleRectangleWidth) - 1.0;
     DrawCompactEmblem(cr, 0.5, 0.5, look.dark);
     double textX = kEmblemSide + kGap;
 
-    TitleText badge(cr, "<span weight=\"bold\">x64</span>", "Noto Sans CJK SC", 9.0);
-    double badgeWidth = look.x64 ? badge.Width() + 6.0 : 0.0;
+    // Measured at scale 1 at every scale, so that the doubled title has the same lettering.
+    Canvas measure(1, 1);
+    cairo_t* measuring = measure.Context();
+    TitleText badgeSize(measuring, "<span weight=\"bold\">x64</span>", "Noto Sans CJK SC", 9.0);
+    double badgeWidth = look.x64 ? badgeSize.Width() + 6.0 : 0.0;
     double badgeRoom = look.x64 ? badgeWidth + 4.0 : 0.0;
     double pixels = 12.5;
     while (pixels > 9.0) {
-        TitleText name(cr, NameMarkup(look.dark), "Noto Sans CJK SC", pixels);
+        TitleText name(measuring, NameMarkup(look.dark), "Noto Sans CJK SC", pixels);
         if (textX + name.Width() + badgeRoom <= room) {
             break;
         }
         pixels -= 0.25;
     }
+    const double nameWidth =
+        TitleText(measuring, NameMarkup(look.dark), "Noto Sans CJK SC", pixels).Width();
     TitleText name(cr, NameMarkup(look.dark), "Noto Sans CJK SC", pixels);
     name.Draw(cr, textX, kBaseline);
     if (look.x64) {
-        DrawX64Badge(cr, textX + name.Width() + 4.0, badgeWidth, badge);
+        TitleText badge(cr, "<span weight=\"bold\">x64</span>", "Noto Sans CJK SC", 9.0);
+        DrawX64Badge(cr, textX + nameWidth + 4.0, badgeWidth, badge);
     }
     cairo_surface_flush(canvas.Surface());
     return canvas;

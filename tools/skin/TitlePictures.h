@@ -14,6 +14,8 @@ struct TitleLook {
     bool x64;
 };
 
-Canvas MakeTitleImage(const TitleLook& look, const Backdrop& backdrop);
+// At the scale given (2: the doubled skin); the lettering's size is chosen the same way at every
+// scale.
+Canvas MakeTitleImage(const TitleLook& look, const Backdrop& backdrop, int scale);
 
 }  // namespace norvik::skin

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """A loopback HTTPS stand-in for the statistics and crash services.
 
-  report_service.py --state DIR --ca CA.pem [--owner PID]
+  report_service.py serve --state DIR --ca CA.pem [--address A] [--port N] [--records DIR]
+                          [--owner PID]
+  report_service.py summary --records DIR
 
-Listens on 127.0.0.1 at a free port (written to DIR/port once it accepts), with a certificate
-for that address signed by the mirror farm's test CA. Every request is recorded whole: the
-request line and headers in DIR/requests/NNNN.head, the body in NNNN.body (the head is written
-last, so a head file means a complete record). How it answers comes from DIR/answer, read for
-each request:
+serve listens on A (127.0.0.1 by default) at port N (a free one by default; the port is written
+to DIR/port once it accepts), with a certificate for that address signed by the mirror farm's
+test CA. The tests start it on their own; farm.py starts it as the farm's report service. Every
+request is recorded whole: the request line and headers in RECORDS/NNNN.head, the body in
+NNNN.body (RECORDS is DIR/requests unless --records says otherwise; the head is written last, so
+a head file means a complete record). How it answers comes from DIR/answer, read for each
+request:
 
   accept         200, {"result":{"res":true}}
   refuse         200, {"result":{"res":false}}
@@ -17,25 +21,30 @@ each request:
   silent         reads the request and never answers
   redirect URL   302 to URL
 
-It ends on SIGTERM, or once process PID is gone. Standard library only.
+It ends on SIGTERM, or once process PID is gone.
+
+summary prints one line per kind of report that the records hold, in the setup's terms:
+"start report", "final report (install status ...)", "log upload", "crash report (dump N bytes,
+log N bytes)", "other request (...)". Standard library only.
 """
 
 import argparse
+import email.parser
+import email.policy
+import json
 import http.server
 import os
 import signal
 import socket
+import socketserver
 import ssl
 import sys
 import threading
 import time
 
 sys.dont_write_bytecode = True  # keep the source folders clean
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "mirror-farm"))
 import farm  # noqa: E402
 
-ADDRESS = "127.0.0.1"
 ACCEPTED = b'{"result":{"res":true}}'
 REFUSED = b'{"result":{"res":false}}'
 
@@ -142,10 +151,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Service(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, state):
-        super().__init__((ADDRESS, 0), Handler)
+    def __init__(self, state, address, port, records):
+        super().__init__((address, port), Handler)
         self.state = state
-        self.recorder = Recorder(os.path.join(state, "requests"))
+        self.recorder = Recorder(records)
+
+    def server_bind(self):
+        # HTTPServer's own asks the resolver for the address's name (getfqdn): a lookup that
+        # could leave the machine for an address that has no name.
+        socketserver.TCPServer.server_bind(self)
+        self.server_name, self.server_port = self.server_address[:2]
 
     def answer(self):
         try:
@@ -155,9 +170,9 @@ class Service(http.server.ThreadingHTTPServer):
             return "accept"
 
 
-def tls_context(state, ca_path):
+def tls_context(state, address, ca_path):
     ca_key = farm.ensure_ca(ca_path)
-    farm.make_mirror_certificate(state, ADDRESS, ca_path, ca_key)
+    farm.make_mirror_certificate(state, address, ca_path, ca_key)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(os.path.join(state, "cert.pem"), os.path.join(state, "key.pem"))
     return context
@@ -173,17 +188,68 @@ def watch_owner(owner, service):
             return
 
 
-def main():
-    parser = argparse.ArgumentParser(description="Recording HTTPS report service.")
-    parser.add_argument("--state", required=True)
-    parser.add_argument("--ca", required=True)
-    parser.add_argument("--owner", type=int)
-    arguments = parser.parse_args()
+STATISTICS_PATH = "/api/install/online.php"
+LOG_PATH = "/api/install/index_log.php"
+CRASH_PATH = "/api/install/index_crash.php"
+
+
+def form_parts(head, body):
+    """{name: bytes} of a recorded multipart/form-data request; empty when it is none."""
+    content_type = next((line.split(":", 1)[1].strip() for line in head.split("\r\n")
+                         if line.lower().startswith("content-type:")), "")
+    if not content_type.startswith("multipart/form-data"):
+        return {}
+    message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(
+        f"Content-Type: {content_type}\r\n\r\n".encode("latin-1") + body)
+    if not message.is_multipart():
+        return {}
+    return {part.get_param("name", header="content-disposition"): part.get_payload(decode=True)
+            for part in message.iter_parts()}
+
+
+def describe(head, body):
+    """What one recorded request is, in the setup's terms."""
+    request_line = head.split("\r\n", 1)[0]
+    fields = request_line.split(" ")
+    path = fields[1].split("?", 1)[0] if len(fields) > 1 else ""
+    parts = form_parts(head, body)
+    if path == STATISTICS_PATH and "json_data" in parts:
+        try:
+            status = json.loads(parts["json_data"]).get("install_status", "")
+        except (ValueError, AttributeError):
+            return "statistics post (json_data is not a JSON object)"
+        return "start report" if status == "start" else f"final report (install status {status})"
+    if path == LOG_PATH:
+        return "log upload"
+    if path == CRASH_PATH:
+        attachments = [f"{what} {len(parts[name])} bytes" for what, name in
+                       (("dump", "crash_dump"), ("log", "crash_log")) if name in parts]
+        return "crash report (" + (", ".join(attachments) or "no dump, no log") + ")"
+    return f"other request ({request_line})"
+
+
+def summarise(records):
+    """One line per recorded request, in arrival order."""
+    lines = []
+    names = sorted(name[:-5] for name in os.listdir(records) if name.endswith(".head")) \
+        if os.path.isdir(records) else []
+    for stem in names:
+        with open(os.path.join(records, stem + ".head"), "rb") as head_file:
+            head = head_file.read().decode("latin-1")
+        with open(os.path.join(records, stem + ".body"), "rb") as body_file:
+            body = body_file.read()
+        lines.append(describe(head, body))
+    return lines
+
+
+def serve(arguments):
     state = os.path.abspath(arguments.state)
     os.makedirs(state, exist_ok=True)
-    service = Service(state)
+    records = os.path.abspath(arguments.records or os.path.join(state, "requests"))
+    service = Service(state, arguments.address, arguments.port, records)
     # The handshake happens on the request's own thread, so one stuck client holds no other.
-    service.socket = tls_context(state, os.path.abspath(arguments.ca)).wrap_socket(
+    service.socket = tls_context(state, arguments.address,
+                                 os.path.abspath(arguments.ca)).wrap_socket(
         service.socket, server_side=True, do_handshake_on_connect=False)
     signal.signal(signal.SIGTERM, lambda *_: threading.Thread(
         target=service.shutdown, daemon=True).start())
@@ -193,6 +259,26 @@ def main():
         port_file.write(str(service.server_address[1]))
     os.replace(os.path.join(state, "port.new"), os.path.join(state, "port"))
     service.serve_forever()
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Recording HTTPS report service.")
+    commands = parser.add_subparsers(dest="command", required=True)
+    serving = commands.add_parser("serve", help="answer and record requests")
+    serving.add_argument("--state", required=True)
+    serving.add_argument("--ca", required=True)
+    serving.add_argument("--address", default="127.0.0.1")
+    serving.add_argument("--port", type=int, default=0)
+    serving.add_argument("--records")
+    serving.add_argument("--owner", type=int)
+    summary = commands.add_parser("summary", help="say what the recorded requests are")
+    summary.add_argument("--records", required=True)
+    arguments = parser.parse_args()
+    if arguments.command == "serve":
+        serve(arguments)
+    else:
+        for line in summarise(arguments.records):
+            print(line)
 
 
 if __name__ == "__main__":
