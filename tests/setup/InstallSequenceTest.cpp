@@ -55,6 +55,7 @@
 #include "tests/support/ReportService.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestDesktopUser.h"
 #include "tests/support/Waiting.h"
 #include "tests/system/DesktopEntryChecks.h"
 #include "tests/system/DesktopUserAccount.h"
@@ -960,6 +961,61 @@ TEST_F(InstallTest, MalformedRequestsEndTheRootHelperWithNothingDone) {
     EXPECT_TRUE(testing::PathExists(folder));
     sound.reset();
     EXPECT_EQ(helper.Wait(), static_cast<int>(HelperEnd::WindowSideClosed));
+}
+
+// Root's files that the desktop user's places lead to by a link stay root's, byte, mode and owner:
+// the window side reaches them with the user's rights alone, and nothing of root's is handed over
+// or deleted by path.
+TEST_F(InstallTest, RootsFilesThatTheUsersPlacesLinkToStayRoots) {
+    testing::DesktopUserAccount desktopUser(user_.Home());
+    ASSERT_TRUE(desktopUser.Made());
+    ASSERT_EQ(chown(user_.Home().c_str(), desktopUser.Uid(), desktopUser.Gid()), 0);
+    const TestPackage package = MakeTestPackage("v1", ProductFiles{});
+    ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
+    const std::string downloads = user_.Home() + "/Downloads";
+    const std::string productDownloads = downloads + "/Norvik Zentaro Downloader";
+    const std::string roots = folder_ / "roots";
+    const std::string targetName = fs::path(DownloadTarget()).filename();
+    struct Case {
+        const char* name;
+        std::string rootsFile;
+        bool linkFolder;  // else the target itself is the link
+        bool installs;
+    };
+    const Case cases[] = {
+        // The user cannot write there, so nothing downloads, and the companion is not deleted.
+        {"the Downloads folder linked into root's folder", targetName + ".cfg", true, false},
+        // A genuine copy may stand for the download; it is read, never made the user's.
+        {"the target linked to root's genuine copy", "copy.exe", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(downloads);
+        fs::remove_all(roots);
+        testing::MakeFolders(roots);
+        const std::string rootsFile = roots + "/" + c.rootsFile;
+        fs::copy_file(package.setupFile, rootsFile);
+        ASSERT_EQ(chmod(rootsFile.c_str(), 0644), 0);
+        testing::MakeFolders(c.linkFolder ? downloads : productDownloads);
+        if (c.linkFolder) {
+            fs::create_directory_symlink(roots, productDownloads);
+        } else {
+            fs::create_symlink(rootsFile, DownloadTarget());
+        }
+        for (const std::string& path : {downloads, productDownloads, DownloadTarget()}) {
+            lchown(path.c_str(), desktopUser.Uid(), desktopUser.Gid());
+        }
+        const testing::FileState before = testing::StateOf(rootsFile);
+        const std::unique_ptr<InstallSequence> sequence = MakeSequenceThroughHelper(package);
+        const InstallRequest request = Request();
+        EXPECT_TRUE(testing::RunAsAccount(desktopUser.Uid(), desktopUser.Gid(), [&] {
+            sequence->DoInstall(request);
+            EXPECT_EQ(observer_.Finished(), c.installs);
+            return !::testing::Test::HasFailure();
+        }));
+        EXPECT_EQ(testing::StateOf(rootsFile), before);
+        EXPECT_EQ(testing::SameFiles(package.product, ProgramFolder()), c.installs);
+    }
 }
 
 // The helper unpacks the copy it took and digested, so rewriting the downloaded file afterwards
