@@ -280,5 +280,31 @@ TEST(CrashForDesktopUserTest, RootsDumpStaysRootsAloneAndNeverFollowsALinkedFold
     EXPECT_FALSE(testing::FindPart(parts, "crash_dump").content.empty());
 }
 
+// The root helper's dump, which holds what the helper held, goes to root's own folder under the
+// system root, root's alone, and nothing of it reaches the desktop user's places.
+TEST(CrashForDesktopUserTest, TheRootHelpersDumpStaysInRootsOwnFolder) {
+    if (!testing::TestDesktopUser::RootRun()) {
+        GTEST_SKIP() << "the report service signs with root's test authority";
+    }
+    testing::TemporaryFolder folder;
+    testing::TestDesktopUser user(folder.Path());
+    ASSERT_TRUE(user.Ready());
+    user.Environment().Set("HOME", user.Home());
+    testing::ReportService service;
+    ASSERT_TRUE(service.Start()) << service.Error();
+    const pid_t probe =
+        SpawnProbe({"null-write", service.Url(kCrashReportPath), "--as-root-helper", "--no-log"});
+    ASSERT_EQ(probe > 0 ? EndOf(probe, seconds(60)) : kTimedOut, SIGSEGV);
+    const std::string crashFolder = user.SystemRootFolder() + "/var/lib/norvik-setup/crash";
+    struct stat info {};
+    ASSERT_EQ(lstat(crashFolder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(lstat((crashFolder + "/install.dmp").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(testing::PathExists(user.Home() + "/Documents/Norvik Zentaro Downloader"));
+}
+
 }  // namespace
 }  // namespace norvik
