@@ -1,6 +1,7 @@
 #include "app/SetupEntry.h"
 
-// The command line is not read: every start is the same interactive install.
-int main() {
-    return norvik::RunSetupProgram();
+// Only the switches the setup gives itself are read (app/StartMode.h); any other argument changes
+// nothing: every start is the same interactive install.
+int main(int argc, char** argv) {
+    return norvik::StartSetup(argc, argv);
 }

@@ -19,6 +19,7 @@
 #include "platform/TextCodec.h"
 #include "platform/machine/UserFolders.h"
 #include "setup/InstallSequence.h"
+#include "setup/LocalMachineSteps.h"
 #include "setup/ProductVersion.h"
 #include "setup/SetupFacts.h"
 #include "system/DirectoryTree.h"
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
         text = manifestText;
         return true;
     };
+    sources.machineSteps = MakeLocalMachineSteps({sources.readManifest, ListRunningProcesses});
     SilentObserver observer;
     InstallSequence sequence(observer, sources);
     const ProductInfoHolder profile = GetProductInfo();

@@ -1,5 +1,6 @@
 #include "download/IcmpPinger.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -24,6 +25,8 @@ constexpr std::size_t kReceiveBufferSize = 256;
 // Process-wide, so consecutive echoes of any pinger never share a sequence number.
 std::atomic<std::uint16_t> echoSequence{0};
 
+std::atomic<int> keptRawSocket{-1};
+
 }  // namespace
 
 IcmpPinger::IcmpPinger() {
@@ -36,6 +39,10 @@ IcmpPinger::IcmpPinger(SocketKind kind) {
     Open(kind);
 }
 
+void IcmpPinger::KeepRawSocket(int fd) {
+    keptRawSocket = fd;
+}
+
 IcmpPinger::~IcmpPinger() {
     if (socket_ >= 0) {
         close(socket_);
@@ -44,7 +51,10 @@ IcmpPinger::~IcmpPinger() {
 
 bool IcmpPinger::Open(SocketKind kind) {
     const int type = kind == SocketKind::Raw ? SOCK_RAW : SOCK_DGRAM;
-    const int fd = socket(AF_INET, type | SOCK_CLOEXEC, IPPROTO_ICMP);
+    const int kept = keptRawSocket;
+    const int fd = kind == SocketKind::Raw && kept >= 0
+                       ? fcntl(kept, F_DUPFD_CLOEXEC, 0)
+                       : socket(AF_INET, type | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd < 0) {
         return false;
     }

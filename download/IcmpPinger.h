@@ -18,6 +18,10 @@ class IcmpPinger : public IPinger {
     IcmpPinger();
     // Opens only the given kind.
     explicit IcmpPinger(SocketKind kind);
+    // From now on, pingers of the process that would open a raw socket ping through a copy of
+    // fd, a raw ICMP socket opened while the process still could (a process that gave up root
+    // keeps its ping this way). fd stays open for the rest of the process.
+    static void KeepRawSocket(int fd);
     ~IcmpPinger() override;
     IcmpPinger(const IcmpPinger&) = delete;
     IcmpPinger& operator=(const IcmpPinger&) = delete;

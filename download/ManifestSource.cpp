@@ -99,7 +99,7 @@ HRESULT ManifestSource::StartFetch(const std::string& url, const std::string& ta
 }
 
 bool ManifestSource::OpenManifestFile() {
-    transfer_.file = OpenStreamForWriting(filePath_, WriteMode::TruncateOwned);
+    transfer_.file = OpenStreamForWriting(filePath_, WriteMode::Truncate);
     return transfer_.file != nullptr;
 }
 

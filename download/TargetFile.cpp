@@ -12,7 +12,6 @@
 #include "download/DownloadCfg.h"
 #include "download/Md5.h"
 
-#include "platform/files/CheckedFiles.h"
 #include "platform/files/FileAccess.h"
 #include "platform/files/PathWalk.h"
 #include "system/InstallLog.h"
@@ -66,7 +65,7 @@ int TargetFile::Open(const std::string& path) {
             return unlinkat(folder, name, 0) == 0 ? 0 : errno;
         });
     }
-    const OpenedFile file = OpenForWriting(path, WriteMode::TruncateOwned);
+    const OpenedFile file = OpenForWriting(path, WriteMode::Truncate);
     if (!file.fd.IsOpen()) {
         return file.error;
     }
@@ -118,15 +117,6 @@ int TargetFile::KeepMatchingBlocks(const std::vector<std::string>& blockDigests)
         ++kept;
     }
     return kept;
-}
-
-void TargetFile::CloseChecked() {
-    // Unmapped first: the file's change time stays as it is once no write can reach it.
-    image_.Release();
-    if (fd_.IsOpen()) {
-        RememberCheckedFile(fd_.Get());
-    }
-    Close();
 }
 
 void TargetFile::Close() {

@@ -32,9 +32,6 @@ class TargetFile {
     // The open file's descriptor, for the log; 0 when none is open.
     int Descriptor() const { return fd_.IsOpen() ? fd_.Get() : 0; }
     DownloadImage& Image() { return image_; }
-    // Unmaps the image, remembers the file's content as checked (CheckedFiles.h), so that the
-    // unpack takes exactly these bytes, and closes it (logged).
-    void CloseChecked();
     // Unmaps the image and closes the file (logged).
     void Close();
 

@@ -310,7 +310,7 @@ void TransferLoop::CheckFinish(DownloadItem* item) {
 
 void TransferLoop::FinishDownload() {
     LogLine("Download_CheckFinish : Finish download.\n");
-    run_.target.CloseChecked();  // the unpack reads exactly these bytes
+    run_.target.Close();
     run_.results.state = DownloadFinished;
     run_.running = false;
     run_.notifier.Queue(NotifyFinished, static_cast<int>(run_.downloaded),

@@ -38,6 +38,11 @@ std::vector<std::string> FoldersAlong(const std::string& path) {
 
 }  // namespace
 
+bool IsMakeableProgramFolder(const std::wstring& folder) {
+    return !folder.empty() && folder[0] == L'/' && folder.size() < kMaxPathChars &&
+           folder.find(L'\0') == std::wstring::npos;
+}
+
 bool MakeProgramFolderTree(const std::wstring& folder) {
     const std::string path = ToNarrow(folder);
     std::vector<std::string> missing;

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/TextCodec.h"
-#include "platform/files/CheckedFiles.h"
 #include "platform/files/PathWalk.h"
 
 namespace norvik {
@@ -66,7 +65,7 @@ int OpenSetupFile(const wchar_t* path, OpenedFile& file) {
     if (!file.fd.IsOpen()) {
         return file.error;
     }
-    if (geteuid() == 0 && file.reach != PathReach::RootOnly && !IsCheckedFile(file.fd.Get())) {
+    if (geteuid() == 0 && file.reach != PathReach::RootOnly) {
         file.fd.Reset();
         file.error = EACCES;
     }

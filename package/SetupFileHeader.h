@@ -84,10 +84,9 @@ bool RegionLiesInFile(std::int64_t offset, std::int64_t size, std::int64_t fileL
 // says) and its length into fileLength; true when a whole header lies at that offset.
 bool LocateSetupFileHeader(int fd, std::int32_t& headerOffset, std::int32_t& fileLength);
 
-// Opens a setup file for reading; 0 or an errno value. Run as root, a file that lies outside
-// folders only root controls is taken only when it is the very file whose digest the download
-// checked, unchanged and still root's alone (CheckedFiles.h): otherwise EACCES, so the bytes
-// unpacked are the bytes checked.
+// Opens a setup file for reading; 0 or an errno value. Run as root, only a file in folders only
+// root controls (the copy the machine steps took and digested) is taken: otherwise EACCES, so
+// the bytes unpacked are the bytes checked.
 int OpenSetupFile(const wchar_t* path, OpenedFile& file);
 
 // Reads size bytes at offset; size 0 always succeeds.

@@ -18,7 +18,6 @@
 #include "package/SetupFileHeader.h"
 #include "package/StagingFolder.h"
 #include "platform/TextCodec.h"
-#include "platform/files/CheckedFiles.h"
 #include "platform/files/FileAccess.h"
 #include "platform/files/FileChecks.h"
 #include "platform/files/PathWalk.h"
@@ -169,24 +168,6 @@ bool MoveIntoProgramFolder(const StagingFolder& staging, const std::string& prog
     return outcome.replaced;
 }
 
-// Once the unpack is over, the checked setup file that the setup made in the user's Downloads
-// folder becomes the user's, like any file the user downloads.
-class HandOverWhenDone {
-  public:
-    explicit HandOverWhenDone(const OpenedFile& file) : file_(file) {}
-    ~HandOverWhenDone() {
-        if (checked_) {
-            HandToDesktopUser(file_);
-        }
-    }
-    HandOverWhenDone(const HandOverWhenDone&) = delete;
-    HandOverWhenDone& operator=(const HandOverWhenDone&) = delete;
-
-  private:
-    const OpenedFile& file_;
-    const bool checked_ = file_.fd.IsOpen() && IsCheckedFile(file_.fd.Get());
-};
-
 }  // namespace
 
 HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback progress,
@@ -208,7 +189,6 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
         LogLine("Open file error %d.\n", error);
         return E_FAIL;
     }
-    const HandOverWhenDone handOver(setupFile);
     const int setupFd = setupFile.fd.Get();
     std::int32_t headerOffset = 0;
     std::int32_t fileLength = 0;
@@ -326,11 +306,14 @@ std::int32_t GetUnpackError() {
 }
 
 std::string GetUnpackErrorName() {
+    return UnpackErrorNameOf(unpackError);
+}
+
+std::string UnpackErrorNameOf(std::int32_t error) {
     static const char* const kNames[] = {
         "PointNull",     "SetupFileError", "DirWriteError", "MallocBrror",    "InstallFileError",
         "OpenFileError", "OffsetError",    "ReadFileError", "UnzipFileError",
     };
-    const std::int32_t error = unpackError;
     if (error == 0) {
         return "NoError";
     }

@@ -45,8 +45,10 @@ void GetProgramPath(std::wstring& out, const std::wstring& name, bool create, bo
 
 // The last failing unpack's error (0 before any failure).
 std::int32_t GetUnpackError();
-// The error's name ("NoError", "PointNull", ... "MallocBrror" ...), else its decimal text.
+// The last error's name: UnpackErrorNameOf(GetUnpackError()).
 std::string GetUnpackErrorName();
+// An unpack error's name ("NoError", "PointNull", ... "MallocBrror" ...), else its decimal text.
+std::string UnpackErrorNameOf(std::int32_t error);
 
 // The program folder the last UnpackSetupFile chose; empty before.
 std::wstring GetProgramPathValue();

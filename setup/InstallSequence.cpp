@@ -9,11 +9,12 @@
 #include "package/UnpackSetupFile.h"
 #include "platform/MonotonicTick.h"
 #include "platform/TextCodec.h"
+#include "platform/files/FileAccess.h"
 #include "platform/files/FileChecks.h"
 #include "setup/DownloadTarget.h"
 #include "setup/FinishPage.h"
 #include "setup/InstallId.h"
-#include "setup/MainExecutableRun.h"
+#include "setup/LocalMachineSteps.h"
 #include "system/DebugSettings.h"
 #include "system/IconRefresh.h"
 #include "system/InstallLog.h"
@@ -24,7 +25,6 @@
 #include "system/ProductPrograms.h"
 #include "system/ResourceStore.h"
 #include "system/ShortcutSet.h"
-#include "system/UninstallItem.h"
 #include "telemetry/InstallStatistics.h"
 #include "text/Localization.h"
 
@@ -52,15 +52,17 @@ ShortcutTexts ShortcutTextsOfLanguage() {
 
 }  // namespace
 
+bool ReadEmbeddedManifest(bool isX64, std::string& manifest) {
+    return LoadTextResource(isX64 ? kManifestX64 : kManifestX86, "XML", manifest);
+}
+
 InstallSources EmbeddedInstallSources() {
     InstallSources sources;
-    sources.readManifest = [](bool isX64, std::string& manifest) {
-        return LoadTextResource(isX64 ? kManifestX64 : kManifestX86, "XML", manifest);
-    };
-    sources.processes = ListRunningProcesses;
+    sources.readManifest = ReadEmbeddedManifest;
     sources.makeDownloader = [](std::unique_ptr<IDownloader>& made) {
         return CreateDownloader(made);
     };
+    sources.machineSteps = MakeLocalMachineSteps({ReadEmbeddedManifest, ListRunningProcesses});
     return sources;
 }
 
@@ -221,12 +223,13 @@ void InstallSequence::RunInstallPhase(const InstallRequest& request) {
     if (statistics != nullptr) {
         statistics->MarkInstallStarted();
     }
+    IMachineSteps& machine = *sources_.machineSteps;
     LogLine("Do Install File : %s", ToNarrow(packagePath_).c_str());
     SetupFileHeader productRecord = request.productRecord;
-    ReadSetupFileHeader(packagePath_.c_str(), productRecord);
+    TakeSetupFile(productRecord);
     const bool isX64 = productRecord.isX64 != 0;
     const std::string folderName = HeaderText(productRecord.folderName);
-    RunningProductGuard(request.programFolder, sources_.processes).CloseRunningProducts();
+    machine.CloseRunningProducts(request.programFolder);
 
     std::wstring installDir = request.programFolder;
     if (!IsDirectory(ToNarrow(installDir))) {
@@ -237,7 +240,7 @@ void InstallSequence::RunInstallPhase(const InstallRequest& request) {
     const bool hasOldVersion =
         PathAppend(uninstaller, ToWide(kUninstallerName)) && FileExists(ToNarrow(uninstaller));
     const bool isNew = IsNewInstall(hasOldVersion, ProductFactsOf(productRecord));
-    RunningProductGuard(installDir, sources_.processes).CloseRunningProducts();
+    machine.CloseRunningProducts(installDir);
 
     LogLine("Begin depack file.\n");
     // The earlier install's files go by its list inside the unpack, once the new ones are in
@@ -245,20 +248,19 @@ void InstallSequence::RunInstallPhase(const InstallRequest& request) {
     // stays. The two lines keep their place in the log.
     LogLine("Begin delete file.(%s)", ToNarrow(installDir).c_str());
     LogLine("End delete file.");
-    const HRESULT result = UnpackSetupFile(
-        packagePath_.c_str(),
-        [this](std::int32_t kind, std::int32_t value, std::int32_t extra) {
+    const UnpackOutcome unpacked = machine.Unpack(
+        installDir, [this](std::int32_t kind, std::int32_t value, std::int32_t extra) {
             return OnUnpackProgress(kind, value, extra);
-        },
-        installDir.c_str(), true, true);
-    LogLine("Install File Result %0X", static_cast<unsigned>(result));
-    UpdateResults([result](InstallResults& results) { results.unpackOk = result >= 0; });
-    if (result < 0) {
-        EndFailedUnpack(request, result);
+        });
+    LogLine("Install File Result %0X", static_cast<unsigned>(unpacked.result));
+    UpdateResults(
+        [&unpacked](InstallResults& results) { results.unpackOk = unpacked.result >= 0; });
+    if (unpacked.result < 0) {
+        EndFailedUnpack(request, unpacked);
         return;
     }
 
-    const std::wstring programFolder = GetProgramPathValue();
+    const std::wstring& programFolder = unpacked.programFolder;
     CreateShortcutsAndRefresh(programFolder, isX64, (request.optionFlags & 1) != 0);
     const std::string installId = MakeInstallId();
     const bool finishPageShown = ShowFinishWebPage(
@@ -269,23 +271,39 @@ void InstallSequence::RunInstallPhase(const InstallRequest& request) {
     });
     LogLine("New : %d, Has old version : %d, MiniMode : %d\n", isNew, hasOldVersion, 0);
     LogLine("Run MainExe.exe /install");
-    RunMainExecutableOnce(programFolder, isX64, isNew, (request.optionFlags & 2) != 0);
+    machine.RunMainExecutable(ComposeInstallArguments((request.optionFlags & 2) != 0, installId,
+                                                      isNew, Results().downloadSeconds),
+                              pacing_.firstRunStep);
 
     LogLine("UpdateCtrlStatus(AfterInstall)");
     observer_.OnFinished(InstallOutcome{programFolder, isX64});
-    WriteUninstallItem(ProductFactsOf(productRecord), programFolder, request.optionFlags);
+    machine.WriteUninstallEntry(request.optionFlags);
     observer_.OnPhase(InstallPhase::Done);
     LogLine("Finish(AfterInstall)");
     if (statistics != nullptr) {
-        statistics->SetInstallResult(true, GetUnpackError(), GetUnpackErrorName(), finishPageShown);
+        statistics->SetInstallResult(true, unpacked.unpackError,
+                                     UnpackErrorNameOf(unpacked.unpackError), finishPageShown);
     }
 }
 
-void InstallSequence::EndFailedUnpack(const InstallRequest& request, std::int32_t result) {
+void InstallSequence::TakeSetupFile(SetupFileHeader& productRecord) {
+    // Opened with this process's own rights: the window side reads only what its user can.
+    const OpenedFile setupFile = OpenForReading(ToNarrow(packagePath_));
+    std::optional<SetupFileHeader> copyHeader;
+    if (setupFile.fd.IsOpen() &&
+        sources_.machineSteps->TakeSetupFile(setupFile.fd.Get(), productRecord.isX64 != 0,
+                                             copyHeader) &&
+        copyHeader) {
+        productRecord = *copyHeader;
+    }
+}
+
+void InstallSequence::EndFailedUnpack(const InstallRequest& request, const UnpackOutcome& outcome) {
     LogLine("Install File FAILED error code = %0X, last error = %d.\n",
-            static_cast<unsigned>(result), GetUnpackError());
+            static_cast<unsigned>(outcome.result), outcome.unpackError);
     if (request.statistics != nullptr) {
-        request.statistics->SetInstallResult(false, GetUnpackError(), GetUnpackErrorName(),
+        request.statistics->SetInstallResult(false, outcome.unpackError,
+                                             UnpackErrorNameOf(outcome.unpackError),
                                              Results().finishPageShown);
     }
     observer_.OnFailed(InstallFailure::UnpackFailed);
@@ -293,36 +311,14 @@ void InstallSequence::EndFailedUnpack(const InstallRequest& request, std::int32_
 
 void InstallSequence::CreateShortcutsAndRefresh(const std::wstring& programFolder, bool isX64,
                                                 bool desktopShortcut) {
-    CreateShortcutSet(programFolder, isX64, desktopShortcut, ShortcutTextsOfLanguage());
+    const ShortcutTexts texts = ShortcutTextsOfLanguage();
+    CreateUserShortcuts(programFolder, isX64, desktopShortcut, texts);
+    sources_.machineSteps->CreateAllUsersMenuEntries(texts);
     for (int refresh = 0; refresh < kIconRefreshes; ++refresh) {
-        RefreshIcons();
+        RefreshUserIcons();
+        sources_.machineSteps->RefreshSystemIcons();
     }
     LogLine("Refresh Icons Finish.");
-}
-
-void InstallSequence::RunMainExecutableOnce(const std::wstring& programFolder, bool isX64,
-                                            bool isNew, bool joinPlan) {
-    const std::wstring program = MainExecutablePath(programFolder, isX64);
-    if (!IsRegularFile(ToNarrow(program))) {
-        LogLine("Run exe failed. main exe con't found\n.");
-        return;
-    }
-    const InstallResults results = Results();
-    const std::string arguments =
-        ComposeInstallArguments(joinPlan, results.installId, isNew, results.downloadSeconds);
-    LogLine("Run Install Params: %s.\n", arguments.c_str());
-    const RunningProductGuard guard(programFolder, sources_.processes);
-    const std::wstring programName = ToWide(MainExecutableName(isX64));
-    InstallRunOutcome outcome;
-    RunMainExecutableForInstall(
-        program, arguments, pacing_.firstRunStep,
-        [&guard, &programName] {
-            std::uint32_t processId = 0;
-            return guard.FindProcessByName(programName, processId) && processId > 0;
-        },
-        outcome);
-    LogLine("Run main exe install : ExitCode(%d), nWaitCount(%d).\n", outcome.exitCode,
-            outcome.waitCount);
 }
 
 int InstallSequence::OnDownloadProgress(int kind, int value, int extra) {

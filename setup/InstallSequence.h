@@ -12,8 +12,8 @@
 
 #include "download/IDownloader.h"
 #include "setup/IInstallObserver.h"
+#include "setup/IMachineSteps.h"
 #include "setup/InstallRequest.h"
-#include "system/RunningProductGuard.h"
 
 namespace norvik {
 
@@ -21,15 +21,17 @@ namespace norvik {
 struct InstallSources {
     // The download manifest for the product's word size; false when there is none.
     std::function<bool(bool isX64, std::string& manifest)> readManifest;
-    // The processes the running-product guard ends and the first run's wait looks for.
-    RunningProductGuard::ProcessSource processes;
     // Makes each attempt's downloader; false when none could be made.
     std::function<bool(std::unique_ptr<IDownloader>& made)> makeDownloader;
+    // The steps that change the machine: done by this process, or asked of the root helper.
+    std::shared_ptr<IMachineSteps> machineSteps;
 };
 
-// The embedded manifest (resource XML 502 for the 64-bit product, else 501), every process of
-// the machine and the download engine.
+// The embedded manifest (resource XML 502 for the 64-bit product, else 501) and the download
+// engine; the machine steps done by this process, over every process of the machine.
 InstallSources EmbeddedInstallSources();
+// The embedded manifest for the product's word size; false when there is none.
+bool ReadEmbeddedManifest(bool isX64, std::string& manifest);
 
 // The sequence's pauses; tests shorten them.
 struct InstallPacing {
@@ -81,11 +83,12 @@ class InstallSequence {
                            std::shared_ptr<const std::string> manifest);
     void RecordDownloadResult(const InstallRequest& request, IDownloader& downloader,
                               DownloadState state);
-    void EndFailedUnpack(const InstallRequest& request, std::int32_t result);
+    // Hands the downloaded setup file to the machine steps by descriptor; the product record
+    // then holds the header of the copy they took.
+    void TakeSetupFile(SetupFileHeader& productRecord);
+    void EndFailedUnpack(const InstallRequest& request, const UnpackOutcome& outcome);
     void CreateShortcutsAndRefresh(const std::wstring& programFolder, bool isX64,
                                    bool desktopShortcut);
-    void RunMainExecutableOnce(const std::wstring& programFolder, bool isX64, bool isNew,
-                               bool joinPlan);
     // The downloader's notifications: 3 progress (done, total), 4 failed, 5 finished (extra 1:
     // nothing had to be downloaded). Returns 1.
     int OnDownloadProgress(int kind, int value, int extra);

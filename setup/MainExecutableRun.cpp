@@ -44,7 +44,7 @@ bool RunMainExecutableForInstall(const std::wstring& program, const std::string&
                                  std::chrono::milliseconds step,
                                  const std::function<bool()>& productRunning,
                                  InstallRunOutcome& outcome) {
-    const pid_t pid = StartProgram(ToNarrow(program), SplitParameters(arguments), "", false);
+    const pid_t pid = StartProgram(ToNarrow(program), SplitParameters(arguments), "");
     if (pid <= 0) {
         return false;
     }

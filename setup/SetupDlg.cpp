@@ -352,12 +352,13 @@ bool SetupDlg::CheckInstallTarget() {
     ITextEntry* entry = screen_.IsBuilt() ? screen_.Page().Ctrl().editFolder : nullptr;
     std::wstring folder = entry != nullptr ? entry->GetText() : facts_.installDir;
     folder.resize(std::min(folder.size(), kFolderTextLimit));
-    // A folder is made only from a whole path, never against the setup's working folder.
+    // A folder is made only from a whole path, never against the setup's working folder, and
+    // never for "/" or a home, which the machine steps would refuse.
     const bool wholePath = !folder.empty() && folder[0] == L'/';
-    if (wholePath) {
-        MakeProgramFolderTree(folder);
-    }
     const std::string narrowFolder = ToNarrow(folder);
+    if (IsMakeableProgramFolder(folder) && !IsRootOrHomeOrAboveAHome(narrowFolder)) {
+        hooks_.sources.machineSteps->MakeProgramFolder(folder);
+    }
     LogLine("Install Path Info : %s .", narrowFolder.c_str());
     if (!wholePath || !IsDirectory(narrowFolder)) {
         return Refuse(window, kProductNameWide, TXT_PATH_INVALID);
@@ -457,8 +458,9 @@ int SetupDlg::SendCloseReport() {
 void SetupDlg::OnBtnBrower() {
     const std::wstring startFolder = facts_.installDir;
     LogLine("OnBtnBrower() path = %s", ToNarrow(startFolder).c_str());
-    if (!IsDirectory(ToNarrow(startFolder))) {
-        MakeProgramFolderTree(startFolder);
+    if (!IsDirectory(ToNarrow(startFolder)) && IsMakeableProgramFolder(startFolder) &&
+        !IsRootOrHomeOrAboveAHome(ToNarrow(startFolder))) {
+        hooks_.sources.machineSteps->MakeProgramFolder(startFolder);
     }
     IWindowSystem* system = GetWindowSystem();
     FolderChooserLooks looks;

@@ -1,6 +1,5 @@
 #include "system/DesktopLaunch.h"
 
-#include "platform/DesktopUser.h"
 #include "platform/TextCodec.h"
 #include "platform/process/ProcessLauncher.h"
 #include "system/SystemVersion.h"
@@ -9,12 +8,13 @@ namespace norvik {
 
 bool RunAsDesktopUser(const std::wstring& file, const std::wstring& parameters,
                       const std::wstring* directory, int /*showCmd*/) {
-    const bool elevated = IsVistaOrLater() && IsAdmin();
-    if (elevated && !FindDesktopUser()) {
+    // The window side runs as the desktop user already. Root here is a root login with nobody
+    // behind it, and the product never runs as root.
+    if (IsVistaOrLater() && IsAdmin()) {
         return false;
     }
     const pid_t pid = StartProgram(ToNarrow(file), SplitParameters(ToNarrow(parameters)),
-                                   directory ? ToNarrow(*directory) : std::string(), elevated);
+                                   directory ? ToNarrow(*directory) : std::string());
     return pid > 0;
 }
 

@@ -33,10 +33,8 @@ void UseDesktopTools(const DesktopTools& tools) {
     ToolsInUse() = tools;
 }
 
-bool RunDesktopTool(const std::string& tool, const std::vector<std::string>& arguments,
-                    bool asDesktopUser) {
-    return IsRegularFile(tool) &&
-           RunProgramToEnd(tool, arguments, asDesktopUser, kToolTimeLimit) == 0;
+bool RunDesktopTool(const std::string& tool, const std::vector<std::string>& arguments) {
+    return IsRegularFile(tool) && RunProgramToEnd(tool, arguments, kToolTimeLimit) == 0;
 }
 
 }  // namespace norvik

@@ -18,10 +18,8 @@ DesktopTools GetDesktopTools();
 // Replaces the tools for the rest of the process (tests point them at stand-ins).
 void UseDesktopTools(const DesktopTools& tools);
 
-// Runs a tool and waits for it (10 s at most); as the desktop user when asked and there is one.
-// A missing or failing tool is no failure of the caller: the result is only whether it ran to a
-// zero exit code.
-bool RunDesktopTool(const std::string& tool, const std::vector<std::string>& arguments,
-                    bool asDesktopUser);
+// Runs a tool and waits for it (10 s at most), with the setup's own rights. A missing or failing
+// tool is no failure of the caller: the result is only whether it ran to a zero exit code.
+bool RunDesktopTool(const std::string& tool, const std::vector<std::string>& arguments);
 
 }  // namespace norvik

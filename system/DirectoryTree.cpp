@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "platform/TextCodec.h"
-#include "platform/files/DesktopUserIdentity.h"
 #include "platform/files/FileAccess.h"
 
 namespace norvik {
@@ -66,10 +65,6 @@ bool DeleteDirectoryTree(const std::wstring& path) {
     int error = 0;
     PlacedFolder folder = OpenFolder(nativePath, error);
     if (!folder.fd.IsOpen()) {
-        return false;
-    }
-    DesktopUserIdentity identity(folder.actAs);
-    if (!identity.Taken()) {
         return false;
     }
     DeleteContents(folder.fd.Release());

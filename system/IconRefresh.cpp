@@ -42,36 +42,48 @@ void HoldIconSize() {
     WriteIconSize(size);
 }
 
-// The desktop's stand-in for the settings-changed broadcast: the menu caches that desktops read,
-// each tool on a thread of its own.
-void RefreshMenuCaches() {
+// The desktop's stand-in for the settings-changed broadcast is the menu caches that desktops
+// read.
+void RebuildUserMenuCache() {
+    RunDesktopTool(GetDesktopTools().updateDesktopDatabase, {UserApplicationsFolder()});
+}
+
+// The machine's caches, each tool on a thread of its own.
+void RebuildSystemMenuCaches() {
     const DesktopTools tools = GetDesktopTools();
-    std::thread user(
-        [&] { RunDesktopTool(tools.updateDesktopDatabase, {UserApplicationsFolder()}, true); });
-    std::thread allUsers([&] {
-        RunDesktopTool(tools.updateDesktopDatabase, {AllUsersApplicationsFolder()}, false);
-    });
-    RunDesktopTool(tools.xdgDesktopMenu, {"forceupdate"}, false);
-    user.join();
+    std::thread allUsers(
+        [&] { RunDesktopTool(tools.updateDesktopDatabase, {AllUsersApplicationsFolder()}); });
+    RunDesktopTool(tools.xdgDesktopMenu, {"forceupdate"});
     allUsers.join();
 }
 
-IconRefresher& Refresher() {
-    // What the refreshes use is made first, so that it outlives the refresher when the process
-    // ends and the refresher runs what is left.
+// What the refreshes use is made first, so that it outlives the refreshers when the process ends
+// and they run what is left.
+IconRefresher& UserRefresher() {
     GetDesktopTools();
-    static IconRefresher refresher(HoldIconSize, RefreshMenuCaches);
+    static IconRefresher refresher(HoldIconSize, RebuildUserMenuCache);
+    return refresher;
+}
+
+IconRefresher& SystemRefresher() {
+    GetDesktopTools();
+    static IconRefresher refresher([] {}, RebuildSystemMenuCaches);
     return refresher;
 }
 
 }  // namespace
 
-void RefreshIcons() {
-    Refresher().Post();
+void RefreshUserIcons() {
+    UserRefresher().Post();
+}
+
+void RefreshSystemIcons() {
+    SystemRefresher().Post();
 }
 
 void WaitForIconRefreshes() {
-    Refresher().WaitUntilIdle();
+    UserRefresher().WaitUntilIdle();
+    SystemRefresher().WaitUntilIdle();
 }
 
 }  // namespace norvik

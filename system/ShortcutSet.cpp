@@ -40,8 +40,8 @@ std::wstring ProductWebPageAddress() {
     return ToWide(std::string(kWebsiteUrl) + kProductWebPagePath);
 }
 
-void CreateShortcutSet(const std::wstring& programFolder, bool isX64, bool desktopShortcut,
-                       const ShortcutTexts& texts) {
+void CreateUserShortcuts(const std::wstring& programFolder, bool isX64, bool desktopShortcut,
+                         const ShortcutTexts& texts) {
     LogLine("Create Icons for %s", isX64 ? "x64" : "x86");
     if (desktopShortcut) {
         const std::wstring productName = ShortcutProductName(isX64);
@@ -52,6 +52,10 @@ void CreateShortcutSet(const std::wstring& programFolder, bool isX64, bool deskt
     }
     CreateMenuShortcuts(ShortcutLocation::UserPrograms, programFolder, isX64, texts);
     LogLine("Create START_MENU Icons Finish.");
+}
+
+void CreateAllUsersShortcuts(const std::wstring& programFolder, bool isX64,
+                             const ShortcutTexts& texts) {
     CreateMenuShortcuts(ShortcutLocation::AllUsersPrograms, programFolder, isX64, texts);
     LogLine("Create COMMON_MENU Icons Finish.");
 }

@@ -18,11 +18,15 @@ std::wstring ShortcutProductName(bool isX64);
 // The product's web page on the maker's web site.
 std::wstring ProductWebPageAddress();
 
-// Makes the install's shortcuts in their order: the desktop entry when desktopShortcut, then the
-// product, its uninstaller and its web page in the user's applications folder, then the same
-// three in the all-users applications folder, each trio in the product-name sub-folder; logs the
-// x86/x64 choice and the end of each group. A shortcut that fails leaves the others to be made.
-void CreateShortcutSet(const std::wstring& programFolder, bool isX64, bool desktopShortcut,
-                       const ShortcutTexts& texts);
+// The desktop user's half of the install's shortcuts, in their order: logs the x86/x64 choice,
+// makes the desktop entry when desktopShortcut, then the product, its uninstaller and its web page
+// in the user's applications folder (in the product-name sub-folder), logging the end of each
+// group. A shortcut that fails leaves the others to be made.
+void CreateUserShortcuts(const std::wstring& programFolder, bool isX64, bool desktopShortcut,
+                         const ShortcutTexts& texts);
+// The machine's half, which follows: the same three in the all-users applications folder, then
+// its log line.
+void CreateAllUsersShortcuts(const std::wstring& programFolder, bool isX64,
+                             const ShortcutTexts& texts);
 
 }  // namespace norvik

@@ -86,7 +86,7 @@ bool WriteEntryFile(const std::string& path, const std::string& text, mode_t mod
 
 void MarkTrusted(const std::string& path) {
     RunDesktopTool(GetDesktopTools().gio,
-                   {"set", "-t", "string", path, "metadata::trusted", "true"}, true);
+                   {"set", "-t", "string", path, "metadata::trusted", "true"});
 }
 
 }  // namespace

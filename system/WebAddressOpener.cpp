@@ -6,7 +6,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/DesktopUser.h"
 #include "platform/process/ProcessLauncher.h"
 #include "system/InstallLog.h"
 
@@ -41,12 +40,12 @@ bool OpenWebAddress(const std::string& address) {
     if (address.empty()) {
         return false;
     }
-    const bool asDesktopUser = geteuid() == 0;
-    if (asDesktopUser && !FindDesktopUser()) {
+    // The window side is the desktop user; root here has nobody behind it to open a page for.
+    if (geteuid() == 0) {
         LogLine("OpenWebAddress : no desktop user to open %s for.\n", address.c_str());
         return false;
     }
-    const pid_t opener = StartProgram(OpenerProgram(), {address}, "", asDesktopUser);
+    const pid_t opener = StartProgram(OpenerProgram(), {address}, "");
     if (opener <= 0) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <thread>
 
 #include "platform/TextCodec.h"
+#include "platform/files/FileAccess.h"
+#include "platform/machine/UserFolders.h"
 #include "system/DocumentsPath.h"
 #include "system/Identifiers.h"
 #include "system/InstallLog.h"
@@ -213,6 +216,19 @@ CrashHandlerSettings DefaultCrashHandlerSettings() {
     settings.dumpPath =
         ToNarrow(GetDocumentsPath(L"Norvik Zentaro Downloader", L"install.dmp", true));
     settings.logPath = ToNarrow(InstallLogPath());
+    return settings;
+}
+
+CrashHandlerSettings RootHelperCrashHandlerSettings() {
+    CrashHandlerSettings settings;
+    settings.crashUrl = StatisticsServiceUrl(kCrashReportPath);
+    settings.appId = kProductName;
+    const std::string folder = UnderSystemRoot("/var/lib/norvik-setup/crash");
+    MakeFolderTree(folder);
+    // The dump holds what the helper held: nobody but root may read it.
+    if (chmod(folder.c_str(), 0700) == 0) {
+        settings.dumpPath = folder + "/install.dmp";
+    }
     return settings;
 }
 

@@ -17,6 +17,9 @@ struct CrashHandlerSettings {
 // The crash service's address, the product name, "install.dmp" in the product's folder under
 // Documents (made when missing) and the install log.
 CrashHandlerSettings DefaultCrashHandlerSettings();
+// The root helper's: the same service, "install.dmp" in a folder only root may enter,
+// /var/lib/norvik-setup/crash under the system root (made 0700 when missing), and no log.
+CrashHandlerSettings RootHelperCrashHandlerSettings();
 
 // Puts the crash handler in place for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT, running on
 // an alternate stack on the calling thread. The first call prepares everything a crash needs

@@ -20,17 +20,18 @@ fail() {
     exit 1
 }
 
-# The machine-wide places need root; without it, sudo runs the farm and the setup.
+# Run by root, the setup splits at once: the window side drops to the person behind sudo (or stays
+# root for a root login) and a root helper does the machine-wide steps. Run by a person, the setup
+# asks for administrator rights itself, through pkexec (the desktop's polkit password dialog),
+# before its window opens; the mirror farm, which listens on ports 80 and 443, runs through sudo.
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
+    [ -x /usr/bin/pkexec ] ||
+        fail "the setup asks for administrator rights through /usr/bin/pkexec, which is missing: install policykit-1 or run tools/run.sh as root."
     command -v sudo >/dev/null ||
-        fail "installing needs root (for /opt, /var/lib and /usr/local/share/applications) and sudo is missing: run tools/run.sh as root."
-    say "installing needs root (for /opt, /var/lib and /usr/local/share/applications): the farm and the setup run through sudo."
-    # root reaches the person's display with the person's authority file.
-    if [ -z "${XAUTHORITY:-}" ] && [ -f "$HOME/.Xauthority" ]; then
-        export XAUTHORITY=$HOME/.Xauthority
-    fi
-    as_root=(sudo --preserve-env=DISPLAY,XAUTHORITY,WAYLAND_DISPLAY,XDG_RUNTIME_DIR,NORVIK_SYSTEM_ROOT)
+        fail "the mirror farm listens on ports 80 and 443 and needs root, and sudo is missing: run tools/run.sh as root."
+    say "the mirror farm listens on ports 80 and 443: it runs through sudo. The setup runs as you and asks for administrator rights through pkexec."
+    as_root=(sudo --preserve-env=NORVIK_SYSTEM_ROOT)
     "${as_root[@]}" true || fail "sudo refused: run tools/run.sh as root or as a user who may use sudo."
 fi
 
@@ -185,10 +186,10 @@ setup_output=$repo/$build/setup-output.txt
 log_offset=$(stat -c %s "$install_log" 2>/dev/null || echo 0)
 this_run_log() { tail -c +$((log_offset + 1)) "$install_log" 2>/dev/null || true; }
 # A screen reader finds the window through the accessibility bus that the person's session names
-# (sudo drops the variable; the bus's own note on the display serves then).
+# (a split drops the variable; the bus's own note on the display serves then).
 accessibility=()
 [ -z "${AT_SPI_BUS_ADDRESS:-}" ] || accessibility=(AT_SPI_BUS_ADDRESS="$AT_SPI_BUS_ADDRESS")
-"${as_root[@]}" env DISPLAY="$display" GDK_BACKEND=x11 "${accessibility[@]}" \
+env DISPLAY="$display" GDK_BACKEND=x11 "${accessibility[@]}" \
     "$repo/$build/norvik-setup-demo" 9>&- >"$setup_output" 2>&1 &
 setup_pid=$!
 say_window_open

@@ -6,8 +6,6 @@
 
 #include <cerrno>
 
-#include "platform/files/DesktopUserIdentity.h"
-
 namespace norvik {
 namespace {
 
@@ -57,7 +55,8 @@ int OpenWritable(const ReachedParent& parent, WriteMode mode, mode_t permissions
         return error;
     }
     struct stat info {};
-    // With nobody to act as, a second name for the file could be anyone's link to root's file.
+    // Where others control the folder, a second name for the file could be anyone's link to
+    // root's file.
     if (parent.reach == PathReach::WithoutLinks &&
         (fstat(fd.Get(), &info) != 0 || info.st_nlink != 1)) {
         fd.Reset();
@@ -71,29 +70,6 @@ int OpenWritable(const ReachedParent& parent, WriteMode mode, mode_t permissions
     return 0;
 }
 
-// A new file of root's own in a folder of the desktop user: the name is taken over whatever
-// stood there, and the content stays root's to write.
-int ReplaceWithOwnFile(const ReachedParent& parent, UniqueFd& fd) {
-    struct stat folderInfo {};
-    if (fstat(parent.folder.Get(), &folderInfo) != 0) {
-        return errno;
-    }
-    // Only where the user could have made a file anyway.
-    if (!S_ISDIR(folderInfo.st_mode) || folderInfo.st_uid != parent.user->uid) {
-        return EACCES;
-    }
-    const char* name = parent.name.c_str();
-    if (unlinkat(parent.folder.Get(), name, 0) != 0 && errno != ENOENT) {
-        return errno;
-    }
-    fd.Reset(openat(parent.folder.Get(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0644));
-    if (!fd.IsOpen()) {
-        return errno;
-    }
-    return fchmod(fd.Get(), 0644) == 0 ? 0 : errno;
-}
-
 // With followLastLink, a last component that is root's own link in root's own folder is followed;
 // every other link at the last component is refused (as the user's, it would be harmless).
 OpenedFile OpenReadable(const std::string& path, bool followLastLink) {
@@ -104,11 +80,6 @@ OpenedFile OpenReadable(const std::string& path, bool followLastLink) {
         return file;
     }
     file.reach = parent.reach;
-    DesktopUserIdentity identity(parent.user);
-    if (!identity.Taken()) {
-        file.error = EPERM;
-        return file;
-    }
     const int noFollow = followLastLink ? parent.NoFollowFlag() : O_NOFOLLOW;
     file.fd.Reset(openat(parent.FolderFd(), parent.name.c_str(),
                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow));
@@ -154,12 +125,7 @@ OpenedFile OpenForWriting(const std::string& path, WriteMode mode, mode_t permis
         return file;
     }
     file.reach = parent.reach;
-    if (mode == WriteMode::TruncateOwned && file.InDesktopUsersPlace()) {
-        file.error = ReplaceWithOwnFile(parent, file.fd);
-        return file;
-    }
-    DesktopUserIdentity identity(parent.user);
-    file.error = identity.Taken() ? OpenWritable(parent, mode, permissions, file.fd) : EPERM;
+    file.error = OpenWritable(parent, mode, permissions, file.fd);
     return file;
 }
 
@@ -185,10 +151,8 @@ OpenedFile OpenOwnFileForUpload(const std::string& path) {
         return OpenForReading(path);
     }
     OpenedFile file = OpenReadable(path, false);
-    const std::optional<DesktopUser> user = FindDesktopUser();
     struct stat info {};
-    if (file.fd.IsOpen() &&
-        (fstat(file.fd.Get(), &info) != 0 || info.st_uid != (user ? user->uid : geteuid()))) {
+    if (file.fd.IsOpen() && (fstat(file.fd.Get(), &info) != 0 || info.st_uid != geteuid())) {
         file.fd.Reset();
         file.error = EACCES;
     }
@@ -223,14 +187,6 @@ PlacedFolder OpenFolder(const std::string& path, int& error) {
     if (error != 0) {
         return folder;
     }
-    if (parent.reach == PathReach::AsDesktopUser) {
-        folder.actAs = parent.user;
-    }
-    DesktopUserIdentity identity(folder.actAs);
-    if (!identity.Taken()) {
-        error = EPERM;
-        return folder;
-    }
     // Never through a link at the last component, whoever controls the folder above it.
     folder.fd.Reset(openat(parent.FolderFd(), parent.name.c_str(),
                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -242,17 +198,6 @@ int RemoveEmptyFolder(const std::string& path) {
     return ActOnLastName(WithoutTrailingSlashes(path), false, [](int folder, const char* name) {
         return unlinkat(folder, name, AT_REMOVEDIR) == 0 ? 0 : errno;
     });
-}
-
-void HandToDesktopUser(const OpenedFile& file) {
-    if (!file.InDesktopUsersPlace() || !file.fd.IsOpen()) {
-        return;
-    }
-    const std::optional<DesktopUser> user = FindDesktopUser();
-    struct stat info {};
-    if (user && fstat(file.fd.Get(), &info) == 0 && info.st_uid == geteuid()) {
-        (void)fchown(file.fd.Get(), user->uid, user->gid);
-    }
 }
 
 }  // namespace norvik

@@ -7,8 +7,6 @@
 #include <deque>
 #include <vector>
 
-#include "platform/files/DesktopUserIdentity.h"
-
 namespace norvik {
 namespace {
 
@@ -92,9 +90,7 @@ class ParentWalk {
             return errno;
         }
         while (pending_.size() > 1 || (pending_.size() == 1 && LastIsLinkToFollow())) {
-            const int error =
-                reach_ == PathReach::AsDesktopUser ? StepsAsDesktopUser() : StepAsRoot();
-            if (error != 0) {
+            if (const int error = StepAsRoot(); error != 0) {
                 return error;
             }
         }
@@ -107,7 +103,6 @@ class ParentWalk {
         out.folder = std::move(folder_);
         out.name = pending_.front();
         out.reach = reach_;
-        out.user = std::move(user_);
         return 0;
     }
 
@@ -136,10 +131,7 @@ class ParentWalk {
         return name;
     }
 
-    void LeaveRootOnly() {
-        user_ = FindDesktopUser();
-        reach_ = user_ ? PathReach::AsDesktopUser : PathReach::WithoutLinks;
-    }
+    void LeaveRootOnly() { reach_ = PathReach::WithoutLinks; }
 
     int StatOrMake(const std::string& name, struct stat& info) const {
         if (fstatat(folder_.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -178,10 +170,6 @@ class ParentWalk {
         }
         if (reach_ == PathReach::RootOnly && !IsRootsAlone(info)) {
             LeaveRootOnly();
-            if (reach_ == PathReach::AsDesktopUser && S_ISLNK(info.st_mode)) {
-                pending_.push_front(name);  // the user's link, followed with the user's rights
-                return 0;
-            }
         }
         if (S_ISLNK(info.st_mode)) {
             return FollowLink(name);
@@ -202,33 +190,11 @@ class ParentWalk {
         return 0;
     }
 
-    // The rest of the way up to the last component, with the user's rights: the kernel follows
-    // links as it would for the user.
-    int StepsAsDesktopUser() {
-        DesktopUserIdentity identity(user_);
-        if (!identity.Taken()) {
-            return EPERM;
-        }
-        while (pending_.size() > 1) {
-            const std::string name = TakeNext();
-            if (makeFolders_) {
-                mkdirat(folder_.Get(), name.c_str(), 0755);
-            }
-            UniqueFd next(openat(folder_.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (!next.IsOpen()) {
-                return errno;
-            }
-            folder_ = std::move(next);
-        }
-        return 0;
-    }
-
     std::deque<std::string> pending_;
     const bool makeFolders_;
     const bool followLastLink_;
     UniqueFd folder_;
     PathReach reach_ = PathReach::RootOnly;
-    std::optional<DesktopUser> user_;
     int links_ = 0;
 };
 

@@ -3,11 +3,8 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <optional>
 #include <string>
 
-#include "platform/DesktopUser.h"
-#include "platform/files/DesktopUserIdentity.h"
 #include "platform/files/UniqueFd.h"
 
 namespace norvik {
@@ -19,10 +16,9 @@ enum class PathReach {
     // Root, and every folder on the way is root's alone (owned by root, writable by nobody else,
     // or sticky): walked folder by folder without trusting anything another user made.
     RootOnly,
-    // Root, and someone else controls a folder on the way (the desktop user's home, for one):
-    // from there on the work is done with the desktop user's rights (DesktopUserIdentity).
-    AsDesktopUser,
-    // As AsDesktopUser, but there is no desktop user to act as: links are refused from there on.
+    // Root, and someone else controls a folder on the way (a user's home, for one): links are
+    // refused from there on. Root works in no user's places; this keeps a stray path from leading
+    // it elsewhere.
     WithoutLinks,
 };
 
@@ -31,7 +27,6 @@ struct ReachedParent {
     UniqueFd folder;  // closed for Plain: then name is the whole path
     std::string name;
     PathReach reach = PathReach::Plain;
-    std::optional<DesktopUser> user;  // set for AsDesktopUser
 
     int FolderFd() const { return folder.IsOpen() ? folder.Get() : AT_FDCWD; }
     // The flag a final open needs so that no link another user planted is followed.
@@ -41,23 +36,21 @@ struct ReachedParent {
 };
 
 // Walks to the parent folder of path (relative paths start at the working folder). With
-// makeFolders, missing folders on the way are made (0755; as the user where AsDesktopUser; by
-// path when not root). A parent where others may add names (sticky) is RootOnly only for a last
-// name that root made there.
-// With followLastLink, a last component that is a link root may follow is followed too.
-// Returns 0 or an errno value.
+// makeFolders, missing folders on the way are made (0755; by path when not root). A parent where
+// others may add names (sticky) is RootOnly only for a last name that root made there. With
+// followLastLink, a last component that is a link root may follow is followed too. Returns 0 or an
+// errno value.
 int ReachParent(const std::string& path, bool makeFolders, bool followLastLink, ReachedParent& out);
 
-// Reaches path's parent (no link followed at the end) and runs act(folderFd, name) with the
-// rights that parent is reached with; act's errno value, or the reach's, or EPERM.
+// Reaches path's parent (no link followed at the end) and runs act(folderFd, name); act's errno
+// value, or the reach's.
 template <typename Act>
 int ActOnLastName(const std::string& path, bool makeFolders, Act act) {
     ReachedParent parent;
     if (const int error = ReachParent(path, makeFolders, false, parent); error != 0) {
         return error;
     }
-    DesktopUserIdentity identity(parent.user);
-    return identity.Taken() ? act(parent.FolderFd(), parent.name.c_str()) : EPERM;
+    return act(parent.FolderFd(), parent.name.c_str());
 }
 
 // True when path is a folder that only root controls, all the way from '/': what it holds can

@@ -1,7 +1,6 @@
 #include "platform/files/PreparedFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -25,12 +24,7 @@ bool PreparedFile::Prepare(const std::string& path) {
     int error = 0;
     PlacedFolder folder = OpenFolder(
         slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash), error);
-    struct stat info {};
-    if (!folder.fd.IsOpen() || fstat(folder.fd.Get(), &info) != 0) {
-        return false;
-    }
-    // The file is made with the setup's own rights, so only in a folder the user could make it in.
-    if (folder.actAs && info.st_uid != folder.actAs->uid) {
+    if (!folder.fd.IsOpen()) {
         return false;
     }
     if (folder_ >= 0) {
@@ -38,9 +32,6 @@ bool PreparedFile::Prepare(const std::string& path) {
     }
     folder_ = folder.fd.Release();
     std::memcpy(name_, name.c_str(), name.size() + 1);
-    handOver_ = folder.actAs.has_value();
-    uid_ = handOver_ ? folder.actAs->uid : 0;
-    gid_ = handOver_ ? folder.actAs->gid : 0;
     return true;
 }
 
@@ -49,14 +40,7 @@ int PreparedFile::Create() const {
         return -1;
     }
     unlinkat(folder_, name_, 0);
-    const int fd =
-        openat(folder_, name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 && handOver_ && fchown(fd, uid_, gid_) != 0) {
-        close(fd);
-        unlinkat(folder_, name_, 0);
-        return -1;
-    }
-    return fd;
+    return openat(folder_, name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 }  // namespace norvik

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 
 namespace norvik {
@@ -16,20 +14,16 @@ class PreparedFile {
     PreparedFile(const PreparedFile&) = delete;
     PreparedFile& operator=(const PreparedFile&) = delete;
 
-    // Reaches the folder of path now. False when it cannot be reached or, run as root, when it
-    // lies in the desktop user's place but is not the user's own folder.
+    // Reaches the folder of path now. False when it cannot be reached.
     bool Prepare(const std::string& path);
     // Async-signal-safe. Replaces whatever has the name in the folder (an old file, a planted
-    // link) by a new file of mode 0600 and gives its descriptor, -1 on failure. In the desktop
-    // user's place the new file is handed to the user through that descriptor.
+    // link) by a new file of mode 0600, the process's own, and gives its descriptor, -1 on
+    // failure.
     int Create() const;
 
   private:
     int folder_ = -1;
     char name_[256] = {};
-    bool handOver_ = false;
-    uid_t uid_ = 0;
-    gid_t gid_ = 0;
 };
 
 }  // namespace norvik

@@ -15,7 +15,6 @@
 #include "platform/KernelRandom.h"
 #include "platform/StatusCodes.h"
 #include "platform/TextCodec.h"
-#include "platform/files/DesktopUserIdentity.h"
 #include "platform/files/FileAccess.h"
 #include "platform/files/FileChecks.h"
 #include "platform/machine/UserFolders.h"
@@ -323,10 +322,6 @@ std::int32_t KeyStoreKey::CreateOrOpen(RegistryRoot root, const std::string& sub
     if (!folder.fd.IsOpen()) {
         return StatusFromErrno(error);
     }
-    DesktopUserIdentity identity(folder.actAs);
-    if (!identity.Taken()) {
-        return ERROR_ACCESS_DENIED;
-    }
     for (const std::string& name : names) {
         std::string childName;
         if (const std::int32_t status = EnterChildFolder(folder, name, childName);
@@ -349,10 +344,6 @@ std::int32_t KeyStoreKey::QueryValue(const std::string& name, RegistryValue& val
     if (!IsOpen()) {
         return ERROR_INVALID_HANDLE;
     }
-    DesktopUserIdentity identity(folder_.actAs);
-    if (!identity.Taken()) {
-        return ERROR_ACCESS_DENIED;
-    }
     std::lock_guard<std::mutex> lock(ValuesFileMutex());
     for (NamedValue& entry : ReadValues(folder_.fd.Get())) {
         if (SameName(entry.name, name)) {
@@ -366,10 +357,6 @@ std::int32_t KeyStoreKey::QueryValue(const std::string& name, RegistryValue& val
 std::int32_t KeyStoreKey::SetValue(const std::string& name, const RegistryValue& value) const {
     if (!IsOpen()) {
         return ERROR_INVALID_HANDLE;
-    }
-    DesktopUserIdentity identity(folder_.actAs);
-    if (!identity.Taken()) {
-        return ERROR_ACCESS_DENIED;
     }
     std::lock_guard<std::mutex> lock(ValuesFileMutex());
     std::vector<NamedValue> values = ReadValues(folder_.fd.Get());
@@ -388,10 +375,6 @@ std::int32_t KeyStoreKey::EnumSubKey(std::uint32_t index, std::string& name) con
     if (!IsOpen()) {
         return ERROR_INVALID_HANDLE;
     }
-    DesktopUserIdentity identity(folder_.actAs);
-    if (!identity.Taken()) {
-        return ERROR_ACCESS_DENIED;
-    }
     const std::vector<std::string> names = SortedSubKeys(folder_.fd.Get());
     if (index >= names.size()) {
         return ERROR_NO_MORE_ITEMS;
@@ -403,10 +386,6 @@ std::int32_t KeyStoreKey::EnumSubKey(std::uint32_t index, std::string& name) con
 std::int32_t KeyStoreKey::QueryInfo(RegistryKeyInfo& info) const {
     if (!IsOpen()) {
         return ERROR_INVALID_HANDLE;
-    }
-    DesktopUserIdentity identity(folder_.actAs);
-    if (!identity.Taken()) {
-        return ERROR_ACCESS_DENIED;
     }
     info = RegistryKeyInfo{};
     for (const std::string& name : SortedSubKeys(folder_.fd.Get())) {

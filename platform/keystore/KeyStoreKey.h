@@ -40,8 +40,8 @@ struct RegistryKeyInfo {
 // middle of a write leaves the old or the new file, never a torn one. Names compare without
 // regard to ASCII letter case, as callers written for a case-blind registry expect.
 // Keys are walked folder by folder through descriptors and never through a link, so no folder
-// planted in the store leads a write elsewhere; a user-root key is worked on with the desktop
-// user's rights (FileAccess.h). Every operation returns a system status (ERROR_SUCCESS = 0).
+// planted in the store leads a write elsewhere (FileAccess.h). Every operation returns a system
+// status (ERROR_SUCCESS = 0).
 class KeyStoreKey {
   public:
     // The folder that holds the keys of a root.

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -35,52 +34,11 @@ std::string HomeOfUid(uid_t uid) {
     return user ? StripTrailingSlashes(user->home) : std::string();
 }
 
-// The desktop user when HOME and the XDG variables are still root's (sudo keeps them); none
-// when they describe the person at the desktop.
-std::optional<DesktopUser> UserBehindRootEnvironment() {
-    std::optional<DesktopUser> user = FindDesktopUser();
-    if (!user) {
-        return std::nullopt;
-    }
-    const std::optional<std::string> home = AbsoluteFromEnvironment("HOME");
-    if (home && *home != HomeOfUid(0)) {
-        return std::nullopt;
-    }
-    return user;
-}
-
 std::string XdgFolder(const char* variable, const char* fallback) {
-    if (!UserBehindRootEnvironment()) {
-        if (std::optional<std::string> folder = AbsoluteFromEnvironment(variable)) {
-            return *folder;
-        }
+    if (std::optional<std::string> folder = AbsoluteFromEnvironment(variable)) {
+        return *folder;
     }
     return HomeFolder() + fallback;
-}
-
-bool IsInside(const std::string& path, const std::string& folder) {
-    return path == folder || (path.compare(0, folder.size(), folder) == 0 &&
-                              (folder.back() == '/' || path[folder.size()] == '/'));
-}
-
-std::string ResolvedPath(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::canonical(path, error);
-    return error ? std::string() : resolved.string();
-}
-
-// A root-run setup works in the folders that the user's own settings name; each must lie in
-// the home, both as written and where it leads, or the setup would work elsewhere for the user.
-bool MayUseForDesktopUser(const std::string& folder) {
-    if (!FindDesktopUser()) {
-        return true;
-    }
-    const std::string home = HomeFolder();
-    if (!IsInside(std::filesystem::path(folder).lexically_normal().string(), home)) {
-        return false;
-    }
-    const std::string resolved = ResolvedPath(folder);
-    return resolved.empty() || IsInside(resolved, ResolvedPath(home));
 }
 
 // XDG_..._DIR from user-dirs.dirs: "$HOME/Name" or an absolute path, in double quotes.
@@ -103,8 +61,7 @@ std::optional<std::string> UserDirsEntry(const std::string& key) {
         if (value.empty() || value[0] != '/') {
             return std::nullopt;
         }
-        value = StripTrailingSlashes(value);
-        return MayUseForDesktopUser(value) ? std::optional<std::string>(value) : std::nullopt;
+        return StripTrailingSlashes(value);
     }
     return std::nullopt;
 }
@@ -112,9 +69,6 @@ std::optional<std::string> UserDirsEntry(const std::string& key) {
 }  // namespace
 
 std::string HomeFolder() {
-    if (const std::optional<DesktopUser> user = UserBehindRootEnvironment()) {
-        return StripTrailingSlashes(user->home);
-    }
     if (std::optional<std::string> home = AbsoluteFromEnvironment("HOME")) {
         return *home;
     }

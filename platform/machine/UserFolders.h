@@ -5,10 +5,8 @@
 namespace norvik {
 
 // Native (UTF-8) paths of the places the setup works in, without a trailing '/'.
-// User places follow HOME and the XDG variables; when a root-run setup has a desktop user and
-// HOME is root's own, they are that user's places instead, and a Documents or Desktop folder of
-// the user's user-dirs.dirs that lies outside the home (as written or where it leads) gives way
-// to the default one in the home.
+// User places follow HOME and the XDG variables of the process, which is the desktop user's own
+// (the window side of a split gets them from the user's account, never from root's environment).
 std::string HomeFolder();
 std::string ConfigHomeFolder();  // roaming application data
 std::string DataHomeFolder();

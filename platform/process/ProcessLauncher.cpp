@@ -1,7 +1,6 @@
 #include "platform/process/ProcessLauncher.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,25 +16,15 @@
 namespace norvik {
 namespace {
 
-struct ChildPlan {
-    std::vector<std::string> argumentTexts;
-    std::vector<std::string> environmentTexts;
-    std::vector<gid_t> groups;
-    std::optional<DesktopUser> user;
-};
-
-// The account the program runs as: the desktop user, else the setup's own.
-DesktopUser AccountFor(const std::optional<DesktopUser>& user) {
-    if (user) {
-        return *user;
-    }
+// The account the program runs as: the setup's own.
+DesktopUser OwnAccount() {
     const std::optional<DesktopUser> own = UserOfUid(geteuid());
     return own ? *own : DesktopUser{geteuid(), getegid(), std::string(), std::string()};
 }
 
 // Nothing the setup holds open (files, sockets, pipes of other threads, whether close-on-exec or
-// not) may reach the program, least of all one started as the desktop user. The error pipe stays
-// until exec closes it.
+// not) may reach the program, least of all the root helper's socket. The error pipe stays until
+// exec closes it.
 void CloseInheritedDescriptors(int errorPipe) {
     if (errorPipe > STDERR_FILENO + 1) {
         close_range(STDERR_FILENO + 1, static_cast<unsigned>(errorPipe) - 1, 0);
@@ -45,8 +34,7 @@ void CloseInheritedDescriptors(int errorPipe) {
 
 // Runs in the forked child: only system calls from here on.
 [[noreturn]] void BecomeProgram(const std::string& program, char** arguments, char** environment,
-                                const std::string& workingFolder, const ChildPlan& plan,
-                                int errorPipe) {
+                                const std::string& workingFolder, int errorPipe) {
     // A session of its own: no controlling terminal, so nothing it runs can push input into the
     // terminal the setup was started from.
     setsid();
@@ -55,15 +43,7 @@ void CloseInheritedDescriptors(int errorPipe) {
         dup2(input, STDIN_FILENO);
     }
     CloseInheritedDescriptors(errorPipe);
-    bool ready = true;
-    if (plan.user) {
-        ready = setgroups(plan.groups.size(), plan.groups.data()) == 0 &&
-                setgid(plan.user->gid) == 0 && setuid(plan.user->uid) == 0;
-    }
-    if (ready && !workingFolder.empty()) {
-        ready = chdir(workingFolder.c_str()) == 0;
-    }
-    if (ready) {
+    if (workingFolder.empty() || chdir(workingFolder.c_str()) == 0) {
         execve(program.c_str(), arguments, environment);
     }
     const int error = errno;
@@ -85,19 +65,14 @@ std::vector<std::string> SplitParameters(const std::string& parameters) {
 }
 
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::string& workingFolder, bool asDesktopUser) {
+                   const std::string& workingFolder) {
     if (program.empty() || program[0] != '/') {
         return -1;
     }
-    ChildPlan plan;
-    plan.user = asDesktopUser ? FindDesktopUser() : std::nullopt;
-    if (plan.user) {
-        plan.groups = GroupsOfUser(*plan.user);
-    }
-    plan.argumentTexts = ProgramAndArguments(program, arguments);
-    plan.environmentTexts = ProgramEnvironment(AccountFor(plan.user));
-    std::vector<char*> argumentPointers = PointersOf(plan.argumentTexts);
-    std::vector<char*> environmentPointers = PointersOf(plan.environmentTexts);
+    std::vector<std::string> argumentTexts = ProgramAndArguments(program, arguments);
+    std::vector<std::string> environmentTexts = ProgramEnvironment(OwnAccount());
+    std::vector<char*> argumentPointers = PointersOf(argumentTexts);
+    std::vector<char*> environmentPointers = PointersOf(environmentTexts);
 
     // The child reports a failed exec through a close-on-exec pipe; an empty read means it ran.
     int errorPipe[2];
@@ -108,7 +83,7 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
     if (pid == 0) {
         close(errorPipe[0]);
         BecomeProgram(program, argumentPointers.data(), environmentPointers.data(), workingFolder,
-                      plan, errorPipe[1]);
+                      errorPipe[1]);
     }
     close(errorPipe[1]);
     if (pid < 0) {
@@ -129,8 +104,8 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
 }
 
 int RunProgramToEnd(const std::string& program, const std::vector<std::string>& arguments,
-                    bool asDesktopUser, std::chrono::milliseconds limit) {
-    const pid_t pid = StartProgram(program, arguments, "/", asDesktopUser);
+                    std::chrono::milliseconds limit) {
+    const pid_t pid = StartProgram(program, arguments, "/");
     if (pid <= 0) {
         return -1;
     }

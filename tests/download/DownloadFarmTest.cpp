@@ -17,7 +17,6 @@
 #include "download/HttpTransfer.h"
 #include "download/ManifestWriter.h"
 #include "platform/TextCodec.h"
-#include "platform/files/CheckedFiles.h"
 #include "platform/files/FileAccess.h"
 #include "tests/download/DownloadTestSupport.h"
 #include "tests/support/MirrorFarm.h"
@@ -716,9 +715,6 @@ TEST_F(DownloadFarmTest, AnonymousMemoryStaysFarBelowTheFileSize) {
 
     EXPECT_LT(peak - before, 24 * 1024) << "kB of anonymous memory for a 64 MiB file";
     ExpectFinishedWithTheExactFile();
-    const OpenedFile target = OpenForReading(target_);
-    ASSERT_TRUE(target.fd.IsOpen());
-    EXPECT_TRUE(IsCheckedFile(target.fd.Get())) << "the unpack would refuse the file";
 }
 
 }  // namespace

@@ -5,16 +5,15 @@
 #include <unistd.h>
 
 #include "download/Md5.h"
-#include "platform/files/CheckedFiles.h"
-#include "platform/files/FileAccess.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/TestDesktopUser.h"
 
 namespace norvik {
 namespace {
 
-// A setup file left in the user's Downloads folder by an earlier run, then handed to the user.
-TEST(ExistingTargetTest, TheUsersOwnCopyCountsOnlyThroughTheBytesRead) {
+// A setup file left in the user's Downloads folder by an earlier run counts by its size and
+// digest alone, and stays as it was, the user's.
+TEST(ExistingTargetTest, TheUsersOwnCopyCountsByItsSizeAndDigestAndStaysTheUsers) {
     testing::TemporaryFolder folder;
     testing::TestDesktopUser user(folder.Path());
     ASSERT_TRUE(user.Ready());
@@ -26,25 +25,20 @@ TEST(ExistingTargetTest, TheUsersOwnCopyCountsOnlyThroughTheBytesRead) {
         return true;
     }));
     const auto size = static_cast<std::int64_t>(content.size());
+    struct stat before {};
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
 
     EXPECT_FALSE(ExistingTargetMatches(target, size, Md5UpperHex(Md5OfBuffer("other", 5))));
     EXPECT_FALSE(ExistingTargetMatches(target, size + 1, digest));
     EXPECT_FALSE(ExistingTargetMatches(target + ".missing", size, digest));
-    struct stat info {};
-    ASSERT_EQ(stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, user.Uid()) << "a file that does not match stays the user's";
+    EXPECT_TRUE(ExistingTargetMatches(target, size, digest));
 
-    ASSERT_TRUE(ExistingTargetMatches(target, size, digest));
+    struct stat after {};
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, user.Uid());
+    EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(testing::ReadTextFile(target), content);
-    // The file that counted is one the unpack will take: nobody but the setup can change it.
-    const OpenedFile counted = OpenForReading(target);
-    ASSERT_TRUE(counted.fd.IsOpen());
-    EXPECT_TRUE(IsCheckedFile(counted.fd.Get()));
-    if (testing::TestDesktopUser::RootRun()) {
-        ASSERT_EQ(stat(target.c_str(), &info), 0);
-        EXPECT_EQ(info.st_uid, 0u);
-        EXPECT_FALSE(user.AsUser([&] { return open(target.c_str(), O_WRONLY) >= 0; }));
-    }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TlsStatusServer::TlsStatusServer(const std::string& certificate, const std::stri
     pid_ = StartProgram("/usr/bin/openssl",
                         {"s_server", "-quiet", "-www", "-accept",
                          "127.0.0.1:" + std::to_string(port_), "-cert", certificate, "-key", key},
-                        "", false);
+                        "");
     listening_ = pid_ > 0 && WaitUntil([this] { return CanConnect(port_); },
                                        std::chrono::seconds(10), std::chrono::milliseconds(50));
 }

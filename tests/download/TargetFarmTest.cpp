@@ -15,7 +15,6 @@
 
 #include "download/ManifestWriter.h"
 #include "platform/TextCodec.h"
-#include "platform/files/CheckedFiles.h"
 #include "platform/files/FileAccess.h"
 #include "tests/download/DownloadTestSupport.h"
 #include "tests/support/MirrorFarm.h"
@@ -296,10 +295,10 @@ TEST_F(TargetFarmTest, OnlyThePartialFileOfTheSetupsOwnCounts) {
     }
 }
 
-// A setup run as root downloads into the desktop user's Downloads folder, where the user planted
-// a link at the target's name: the link's file is untouched, and the target is a new file of the
-// setup's own, the very file the unpack will take.
-TEST_F(TargetFarmTest, TargetInTheUsersDownloadsIsANewFileOfTheSetupsOwn) {
+// Root (a root login; the window side of a split is the user) downloading into a folder the
+// desktop user controls, where the user planted a link at the target's name: root follows no
+// link, so the linked file is untouched and the link stays a link.
+TEST_F(TargetFarmTest, ALinkAtTheTargetsNameLeadsRootNowhere) {
     ASSERT_NO_FATAL_FAILURE(StartFarm(3 * kTargetMiB + 5));
     testing::TemporaryFolder root;
     testing::TestDesktopUser user(root.Path());
@@ -314,20 +313,10 @@ TEST_F(TargetFarmTest, TargetInTheUsersDownloadsIsANewFileOfTheSetupsOwn) {
     }));
 
     ASSERT_NO_FATAL_FAILURE(Download(target));
-    EXPECT_EQ(state_, DownloadFinished);
     EXPECT_EQ(testing::StateOf(guarded), before);
     struct stat info {};
     ASSERT_EQ(lstat(target.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_TRUE(ReadTextFile(target) == content_) << "the downloaded file differs";
-    const OpenedFile downloaded = OpenForReading(target);
-    ASSERT_TRUE(downloaded.fd.IsOpen());
-    EXPECT_TRUE(IsCheckedFile(downloaded.fd.Get()));
-    if (testing::TestDesktopUser::RootRun()) {
-        EXPECT_EQ(info.st_uid, 0u);
-        EXPECT_EQ(info.st_mode & 07777, 0644u);
-        EXPECT_FALSE(user.AsUser([&] { return open(target.c_str(), O_WRONLY) >= 0; }));
-    }
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
 }  // namespace

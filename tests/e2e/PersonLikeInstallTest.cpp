@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -233,8 +234,21 @@ class PersonLikeInstallTest : public ::testing::Test {
             false);
     }
 
+    // The setup's windows: its own, or those of the window side it split off (its child).
+    std::vector<std::string> SetupWindows() const {
+        std::vector<std::string> windows = display_.VisibleWindowsOf(setup_->Pid());
+        const std::string id = std::to_string(setup_->Pid());
+        std::istringstream children(
+            testing::ReadTextFile("/proc/" + id + "/task/" + id + "/children"));
+        for (pid_t child = 0; children >> child;) {
+            const std::vector<std::string> more = display_.VisibleWindowsOf(child);
+            windows.insert(windows.end(), more.begin(), more.end());
+        }
+        return windows;
+    }
+
     std::string WindowTitled(const std::string& title) const {
-        for (const std::string& id : display_.VisibleWindowsOf(setup_->Pid())) {
+        for (const std::string& id : SetupWindows()) {
             if (display_.RunTool({"/usr/bin/xdotool", "getwindowname", id}) == title + "\n") {
                 return id;
             }
@@ -509,6 +523,10 @@ TEST_F(PersonLikeInstallTest, FinishedPageStartsTheProductAsTheDesktopUser) {
     chmod(folder_.Path().c_str(), 0755);
     testing::DesktopUserAccount person(user_.Home());
     ASSERT_TRUE(person.Made());
+    // The window side works in the person's home as the person.
+    for (const std::string& folder : {user_.Home(), user_.Documents(), user_.Home() + "/Desktop"}) {
+        ASSERT_EQ(chown(folder.c_str(), person.Uid(), person.Gid()), 0);
+    }
     AddDemoMirrors(MirrorSettings::Good());
     ASSERT_TRUE(farm_.Start()) << farm_.Error();
     ASSERT_TRUE(Start({{"SUDO_UID", person.UidText()}}));
@@ -613,8 +631,7 @@ TEST_F(PersonLikeInstallTest, ScreenReaderFindsThePagesControlsAndPressesThem) {
     ASSERT_TRUE(compositor.Started()) << "so that the window casts its shadow";
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(Start());
-    ASSERT_TRUE(testing::WaitUntil(
-        [&] { return display_.VisibleWindowsOf(setup_->Pid()).size() == 2; }, 5s, 100ms))
+    ASSERT_TRUE(testing::WaitUntil([&] { return SetupWindows().size() == 2; }, 5s, 100ms))
         << "the window and its shadow";
 
     const nlohmann::json tree = AccessibleTree();

@@ -205,7 +205,7 @@ TEST(FarmLifecycleTest, FarmStopsItselfWhenItsOwnerIsGone) {
     farm.Add(MirrorSettings::Good());
     const std::string host = farm.Host(0);
 
-    const pid_t owner = StartProgram("/bin/sleep", {"60"}, "", false);
+    const pid_t owner = StartProgram("/bin/sleep", {"60"}, "");
     ASSERT_GT(owner, 0);
     ASSERT_TRUE(farm.Start(owner)) << farm.Error();
     EXPECT_TRUE(IsListening(host, 443));

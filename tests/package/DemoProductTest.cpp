@@ -46,7 +46,7 @@ TEST(DemoProductTest, PacksInstallsRunsAndUninstalls) {
     EXPECT_EQ(ReadTextFile(program + "/install-run.txt"),
               "/install /add_plan /ID:0123abcd /new /time:12\n");
 
-    const pid_t running = StartProgram(mainProgram, SplitParameters(kInstallModeSwitch), "", false);
+    const pid_t running = StartProgram(mainProgram, SplitParameters(kInstallModeSwitch), "");
     ASSERT_GT(running, 0);
     usleep(200 * 1000);
     EXPECT_EQ(waitpid(running, nullptr, WNOHANG), 0) << "it should still run";

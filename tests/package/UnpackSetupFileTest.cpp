@@ -17,7 +17,6 @@
 #include "package/SetupFileHeader.h"
 #include "package/SevenZipConsole.h"
 #include "platform/TextCodec.h"
-#include "platform/files/CheckedFiles.h"
 #include "platform/files/FileAccess.h"
 #include "platform/files/FileChecks.h"
 #include "tests/package/PackageTestSupport.h"
@@ -538,8 +537,9 @@ TEST_F(UnpackSetupFileTest, RootAndHomeFoldersAreRefused) {
         "UnpackSetupFile : the program folder is \"/\", a home folder or one above a home.\n"));
 }
 
-// A setup run as root through sudo unpacking what it downloaded into the user's Downloads folder;
-// run by a plain user, the same steps show what a setup not run as root did all along.
+// Root unpacking the copy of the setup file that the machine steps took into a folder of root's
+// own, beside a desktop user who controls the Downloads folder; run by a plain user, the same
+// steps show what a setup not run as root did all along.
 class UnpackForDesktopUserTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -548,16 +548,17 @@ class UnpackForDesktopUserTest : public ::testing::Test {
         MakePackage(product_, kUninstaller, package_);
         testing::WriteTextFile(otherProduct_ + "/other.txt", "another product\n");
         MakePackage(otherProduct_, kUninstaller, otherPackage_);
-        ASSERT_EQ(MakeFolderTree(downloads_), 0);
+        ASSERT_TRUE(user_.AsUser([this] { return MakeFolderTree(downloads_) == 0; }));
     }
 
-    // As the downloader leaves it: a new file of the setup's own, remembered as checked.
+    // As the machine steps leave it: the copy they took, in a folder of the setup's own.
     void Download() {
-        const OpenedFile file = OpenForWriting(setupFile_, WriteMode::TruncateOwned);
+        const int made = MakeFolderTree(folder_ / "taken");
+        ASSERT_TRUE(made == 0 || made == EEXIST) << made;
+        const OpenedFile file = OpenForWriting(setupFile_, WriteMode::Truncate, 0600);
         ASSERT_TRUE(file.fd.IsOpen()) << file.error;
         const Bytes bytes = ReadBytes(package_);
         ASSERT_TRUE(WriteAll(file.fd.Get(), bytes.data(), bytes.size()));
-        RememberCheckedFile(file.fd.Get());
     }
 
     HRESULT Unpack(const std::string& programFolder, bool removeTempFolder = true) {
@@ -572,41 +573,39 @@ class UnpackForDesktopUserTest : public ::testing::Test {
     const std::string otherProduct_ = folder_ / "other";
     const std::string otherPackage_ = folder_ / "other.exe";
     const std::string downloads_ = user_.Home() + "/Downloads/Norvik Zentaro Downloader";
-    const std::string setupFile_ = downloads_ + "/NorvikZentaroDownloader_x86.exe";
+    const std::string setupFile_ = folder_ / "taken/NorvikZentaroDownloader_x86.exe";
     const std::string programFiles_ = user_.SystemRootFolder() + "/opt";
     ProgressRecorder progress_;
     LogCapture log_;
 };
 
-TEST_F(UnpackForDesktopUserTest, OnlyTheCheckedSetupFileIsUnpackedThenHandedToTheUser) {
+// Root unpacks only a setup file that nobody else can change: the taken copy, never the one in
+// the user's Downloads folder, whose bytes the user may change after any check.
+TEST_F(UnpackForDesktopUserTest, RootUnpacksOnlyASetupFileInItsOwnPlaces) {
     Download();
     const std::string program = programFiles_ + "/Norvik Zentaro Downloader";
     ASSERT_EQ(Unpack(program), S_OK);
     EXPECT_TRUE(SameFiles(product_, program));
-    struct stat info {};
-    ASSERT_EQ(stat(setupFile_.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, user_.Uid());
 
-    // The user puts another setup file in the checked one's place.
-    Download();
-    const std::string swapped = user_.Home() + "/swapped.exe";
+    const std::string usersFile = downloads_ + "/NorvikZentaroDownloader_x86.exe";
     ASSERT_TRUE(user_.AsUser([&] {
-        const Bytes bytes = ReadBytes(otherPackage_);
-        WriteBytes(swapped, bytes);
-        return rename(swapped.c_str(), setupFile_.c_str()) == 0;
+        WriteBytes(usersFile, ReadBytes(otherPackage_));
+        return true;
     }));
     const std::string second = programFiles_ + "/Second";
     SetupFileHeader header;
+    const HRESULT result = UnpackSetupFile(ToWide(usersFile).c_str(), progress_.Callback(),
+                                           ToWide(second).c_str(), true, true);
     if (testing::TestDesktopUser::RootRun()) {
-        EXPECT_EQ(Unpack(second), E_FAIL);
+        EXPECT_EQ(result, E_FAIL);
         EXPECT_EQ(GetUnpackError(), EACCES);
         EXPECT_TRUE(log_.Has(
             "UnpackSetupFile : the setup file is not the one whose digest was checked.\n"));
         EXPECT_TRUE(log_.Has("Open file error " + std::to_string(EACCES) + ".\n"));
         EXPECT_FALSE(PathExists(second));
-        EXPECT_EQ(ReadSetupFileHeader(ToWide(setupFile_).c_str(), header), E_FAIL);
+        EXPECT_EQ(ReadSetupFileHeader(ToWide(usersFile).c_str(), header), E_FAIL);
     } else {
-        EXPECT_EQ(Unpack(second), S_OK);
+        EXPECT_EQ(result, S_OK);
         EXPECT_TRUE(SameFiles(otherProduct_, second));
     }
 }

@@ -4,12 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 
-#include "platform/files/DesktopUserIdentity.h"
 #include "platform/files/FileChecks.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/PathWalk.h"
@@ -42,8 +38,8 @@ bool IsEmptyFolder(const std::string& path) {
     return std::filesystem::is_empty(path, error) && !error;
 }
 
-// A setup run as root through sudo, working in the desktop user's home; run by a plain user the
-// same steps show that a setup not run as root behaves as it always did.
+// Root (the root helper, a root login) meeting paths that lead through a user's home; run by a
+// plain user the same steps show that the window side works as any program of the user does.
 class FileAccessTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -72,7 +68,6 @@ TEST_F(FileAccessTest, PlantedLinksNeverLeadRootsWritesOutOfTheUsersReach) {
     const Case cases[] = {
         {"linked file emptied", WriteMode::Truncate, false, false},
         {"linked file appended to", WriteMode::Append, false, true},
-        {"linked file replaced by the setup's own", WriteMode::TruncateOwned, false, false},
         {"linked folder on the way", WriteMode::Truncate, true, true},
     };
     for (const Case& c : cases) {
@@ -88,8 +83,7 @@ TEST_F(FileAccessTest, PlantedLinksNeverLeadRootsWritesOutOfTheUsersReach) {
         const bool written = WriteThrough(path, c.mode);
         if (TestDesktopUser::RootRun()) {
             EXPECT_EQ(StateOf(secret_), before);
-            // Only the setup's own file may take the link's name over.
-            EXPECT_EQ(written, c.mode == WriteMode::TruncateOwned);
+            EXPECT_FALSE(written);
         } else {
             // A setup not run as root follows the user's own link, as it always did.
             EXPECT_TRUE(written);
@@ -99,40 +93,9 @@ TEST_F(FileAccessTest, PlantedLinksNeverLeadRootsWritesOutOfTheUsersReach) {
     }
 }
 
-TEST_F(FileAccessTest, TheSetupsOwnFileInTheUsersFolderIsRootsAndReplacesTheName) {
-    const std::string path = downloads_ + "/setup.exe";
-    ASSERT_TRUE(user_.AsUser([&] { return Plant(secret_, path); }));
-    const FileState before = MakeGuardedFile(secret_);
-    const OpenedFile file = OpenForWriting(path, WriteMode::TruncateOwned);
-    ASSERT_TRUE(file.fd.IsOpen()) << file.error;
-    ASSERT_TRUE(WriteAll(file.fd.Get(), kWritten, sizeof kWritten - 1));
-    if (!TestDesktopUser::RootRun()) {
-        // Not run as root, the setup writes where the user's own link leads, as it always did.
-        EXPECT_EQ(ReadTextFile(secret_), kWritten);
-        return;
-    }
-    EXPECT_EQ(StateOf(secret_), before);
-    struct stat info {};
-    ASSERT_EQ(lstat(path.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(info.st_mode & 07777, 0644u);
-    EXPECT_EQ(info.st_uid, 0u);
-    // The user may read the file but no program of the user can change its bytes.
-    EXPECT_FALSE(user_.AsUser([&] { return open(path.c_str(), O_WRONLY) >= 0; }));
-    HandToDesktopUser(file);
-    EXPECT_EQ(OwnerOf(path), user_.Uid());
-}
-
-TEST_F(FileAccessTest, WhatTheSetupMakesInTheHomeIsTheUsersAndNothingOutsideIsTouched) {
-    const std::string logFolder = user_.Home() + "/Documents/Norvik Zentaro Downloader/Log";
-    ASSERT_EQ(MakeFolderTree(logFolder), 0);
-    ASSERT_TRUE(WriteThrough(logFolder + "/install.log", WriteMode::Append));
-    for (const std::string& made :
-         {user_.Home() + "/Documents", logFolder, logFolder + "/install.log"}) {
-        EXPECT_EQ(OwnerOf(made), user_.Uid()) << made;
-    }
-
-    // A folder on the way that leads out of the home, to a folder root keeps for itself.
+// Root follows no link in a place someone else controls, so a folder of the user's that leads to
+// one root keeps for itself gets nothing; root's own places stay root's.
+TEST_F(FileAccessTest, RootFollowsNoLinkOutOfAPlaceSomeoneElseControls) {
     const std::string machineFolder = user_.SystemRootFolder() + "/var/lib/machine";
     testing::MakeFolders(machineFolder);
     ASSERT_TRUE(user_.AsUser([&] { return Plant(machineFolder, user_.Home() + "/Desktop"); }));
@@ -142,28 +105,42 @@ TEST_F(FileAccessTest, WhatTheSetupMakesInTheHomeIsTheUsersAndNothingOutsideIsTo
         EXPECT_TRUE(IsEmptyFolder(machineFolder));
         EXPECT_EQ(OwnerOf(machineFolder), 0u);
     }
-
-    // Root's own places stay root's.
     ASSERT_EQ(MakeFolderTree(user_.SystemRootFolder() + "/opt/Norvik"), 0);
     EXPECT_EQ(OwnerOf(user_.SystemRootFolder() + "/opt/Norvik"), geteuid());
 }
 
-TEST_F(FileAccessTest, UploadsTakeOnlyTheUsersOwnFilesAndNoLinks) {
+// What the window side makes in the home belongs to the user, as it runs as the user.
+TEST_F(FileAccessTest, WhatTheUserMakesInTheHomeIsTheUsers) {
+    const std::string logFolder = user_.Home() + "/Documents/Norvik Zentaro Downloader/Log";
+    ASSERT_TRUE(user_.AsUser([&] {
+        return MakeFolderTree(logFolder) == 0 &&
+               WriteThrough(logFolder + "/install.log", WriteMode::Append);
+    }));
+    for (const std::string& made :
+         {user_.Home() + "/Documents", logFolder, logFolder + "/install.log"}) {
+        EXPECT_EQ(OwnerOf(made), user_.Uid()) << made;
+    }
+}
+
+// Root sends away only files of its own, never through a link: not a file of the user's, not
+// root's secret behind the user's link.
+TEST_F(FileAccessTest, UploadsTakeOnlyTheProcesssOwnFilesAndNoLinks) {
     const std::string logFolder = user_.Home() + "/Documents";
-    ASSERT_EQ(MakeFolderTree(logFolder), 0);
-    ASSERT_TRUE(WriteThrough(logFolder + "/install.log", WriteMode::Append));
-    EXPECT_TRUE(OpenOwnFileForUpload(logFolder + "/install.log").fd.IsOpen());
+    ASSERT_TRUE(user_.AsUser([&] {
+        return MakeFolderTree(logFolder) == 0 &&
+               WriteThrough(logFolder + "/install.log", WriteMode::Append);
+    }));
+    EXPECT_EQ(OpenOwnFileForUpload(logFolder + "/install.log").fd.IsOpen(),
+              !TestDesktopUser::RootRun());
+    const std::string rootsOwn = user_.SystemRootFolder() + "/install.log";
+    testing::WriteTextFile(rootsOwn, "root's\n");
+    EXPECT_TRUE(OpenOwnFileForUpload(rootsOwn).fd.IsOpen());
 
     MakeGuardedFile(secret_);
     ASSERT_TRUE(user_.AsUser([&] { return Plant(secret_, logFolder + "/linked.log"); }));
-    // Not run as root, the setup reads where the user's own link leads, as it always did.
+    // Not run as root, the setup reads where the user's own link leads, as any program does.
     EXPECT_EQ(OpenOwnFileForUpload(logFolder + "/linked.log").fd.IsOpen(),
               !TestDesktopUser::RootRun());
-    if (TestDesktopUser::RootRun()) {
-        // A file in the home that is not the user's was not written for the user.
-        testing::WriteTextFile(logFolder + "/root.log", "root's\n");
-        EXPECT_FALSE(OpenOwnFileForUpload(logFolder + "/root.log").fd.IsOpen());
-    }
 }
 
 TEST_F(FileAccessTest, FifosFoldersAndOversizedFilesAreRefusedWithoutBlocking) {
@@ -221,36 +198,6 @@ TEST_F(FileAccessTest, OnlyFoldersNobodyElseCanChangeAreRootControlled) {
     EXPECT_EQ(IsRootControlledFolder(root + "/sticky/user-link", false),
               !TestDesktopUser::RootRun());
     EXPECT_FALSE(IsRootControlledFolder(root + "/missing", true));
-}
-
-TEST_F(FileAccessTest, TheUsersIdentityHoldsForOneThreadOnly) {
-    const std::string shared = folder_ / "shared";
-    testing::MakeFolders(shared);
-    chmod(shared.c_str(), 0777);
-    std::mutex mutex;
-    std::condition_variable changed;
-    int step = 0;
-    std::thread asUser([&] {
-        DesktopUserIdentity identity(FindDesktopUser());
-        EXPECT_TRUE(identity.Taken());
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            step = 1;
-            changed.notify_all();
-            changed.wait(lock, [&] { return step == 2; });
-        }
-        testing::WriteTextFile(shared + "/by-user", "u\n");
-    });
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return step == 1; });
-        testing::WriteTextFile(shared + "/by-setup", "s\n");
-        step = 2;
-        changed.notify_all();
-    }
-    asUser.join();
-    EXPECT_EQ(OwnerOf(shared + "/by-user"), user_.Uid());
-    EXPECT_EQ(OwnerOf(shared + "/by-setup"), geteuid());
 }
 
 }  // namespace

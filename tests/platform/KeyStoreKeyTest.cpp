@@ -182,6 +182,7 @@ TEST(KeyStoreForDesktopUserTest, LinkedKeyFoldersNeverLeadIntoTheMachineStore) {
     TemporaryFolder folder;
     testing::TestDesktopUser user(folder.Path());
     ASSERT_TRUE(user.Ready());
+    user.Environment().Set("HOME", user.Home());  // the user's store, as the window side has it
     KeyStoreKey machineKey;
     ASSERT_EQ(KeyStoreKey::CreateOrOpen(HKEY_LOCAL_MACHINE, "Software", machineKey), ERROR_SUCCESS);
     ASSERT_EQ(machineKey.SetValue("kept", Text("machine")), ERROR_SUCCESS);

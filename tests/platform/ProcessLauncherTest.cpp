@@ -31,8 +31,7 @@ TEST(ProcessLauncherTest, ParametersSplitOnBlanksOnly) {
 
 TEST(ProcessLauncherTest, ArgumentsReachTheProgramLiterallyWithoutAShell) {
     TemporaryFolder folder;
-    const pid_t pid =
-        StartProgram("/usr/bin/touch", {"$(id);x", "two words"}, folder.Path(), false);
+    const pid_t pid = StartProgram("/usr/bin/touch", {"$(id);x", "two words"}, folder.Path());
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitForExit(pid), 0);
     EXPECT_TRUE(PathExists(folder / "$(id);x"));
@@ -40,45 +39,38 @@ TEST(ProcessLauncherTest, ArgumentsReachTheProgramLiterallyWithoutAShell) {
 }
 
 TEST(ProcessLauncherTest, RelativeOrMissingProgramsAreNotStarted) {
-    EXPECT_EQ(StartProgram("touch", {"x"}, "", false), -1);
-    EXPECT_EQ(StartProgram("/no/such/program", {}, "", false), -1);
-    EXPECT_EQ(StartProgram("/usr/bin/touch", {"x"}, "/no/such/folder", false), -1);
+    EXPECT_EQ(StartProgram("touch", {"x"}, ""), -1);
+    EXPECT_EQ(StartProgram("/no/such/program", {}, ""), -1);
+    EXPECT_EQ(StartProgram("/usr/bin/touch", {"x"}, "/no/such/folder"), -1);
 }
 
-TEST(ProcessLauncherTest, RootStartsTheProgramAsTheDesktopUser) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "needs root";
-    }
+// No identity changes on the way: the window side is the desktop user already, and a user named
+// in the environment is nobody the program becomes.
+TEST(ProcessLauncherTest, TheProgramRunsWithTheSetupsOwnRights) {
     TemporaryFolder folder;
-    chmod(folder.Path().c_str(), 0777);
     testing::ScopedEnvironment environment;
     environment.Set("SUDO_UID", "65534");
-    const pid_t pid = StartProgram("/usr/bin/touch", {"made-by-user"}, folder.Path(), true);
+    const pid_t pid = StartProgram("/usr/bin/touch", {"made"}, folder.Path());
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitForExit(pid), 0);
     struct stat info {};
-    ASSERT_EQ(stat((folder / "made-by-user").c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 65534u);
-
-    const pid_t asRoot = StartProgram("/usr/bin/touch", {"made-by-root"}, folder.Path(), false);
-    ASSERT_GT(asRoot, 0);
-    EXPECT_EQ(WaitForExit(asRoot), 0);
-    ASSERT_EQ(stat((folder / "made-by-root").c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, 0u);
+    ASSERT_EQ(stat((folder / "made").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, geteuid());
 }
 
 TEST(ProcessLauncherTest, RunToEndGivesTheExitCodeOrEndsAProgramThatOverstays) {
     const std::chrono::seconds limit(5);
-    EXPECT_EQ(RunProgramToEnd("/bin/true", {}, false, limit), 0);
-    EXPECT_EQ(RunProgramToEnd("/bin/sh", {"-c", "exit 3"}, false, limit), 3);
-    EXPECT_EQ(RunProgramToEnd("/no/such/program", {}, false, limit), -1);
+    EXPECT_EQ(RunProgramToEnd("/bin/true", {}, limit), 0);
+    EXPECT_EQ(RunProgramToEnd("/bin/sh", {"-c", "exit 3"}, limit), 3);
+    EXPECT_EQ(RunProgramToEnd("/no/such/program", {}, limit), -1);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunProgramToEnd("/bin/sleep", {"30"}, false, std::chrono::milliseconds(100)), -1);
+    EXPECT_EQ(RunProgramToEnd("/bin/sleep", {"30"}, std::chrono::milliseconds(100)), -1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
-// What a program started for the desktop user sees: the allow-listed names of the user's session,
-// none of root's, in a session of its own without root's terminal, reading nothing.
+// What a program the window side starts sees, the window side being the desktop user with
+// root's environment about it: the allow-listed names of the user's session, none of root's, in
+// a session of its own without a terminal, reading nothing.
 TEST(ProcessLauncherTest, TheDesktopUserGetsOnlyTheAllowListInASessionOfItsOwn) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root";
@@ -112,9 +104,10 @@ TEST(ProcessLauncherTest, TheDesktopUserGetsOnlyTheAllowListInASessionOfItsOwn) 
     const std::string probe =
         "tr '\\0' '\\n' < /proc/$$/environ > environment; cat /proc/$$/stat > stat; "
         "readlink /proc/$$/fd/0 > input";
-    const pid_t pid = StartProgram("/bin/sh", {"-c", probe}, user.Home(), true);
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitForExit(pid), 0);
+    ASSERT_TRUE(user.AsUser([&] {
+        const pid_t pid = StartProgram("/bin/sh", {"-c", probe}, user.Home());
+        return pid > 0 && WaitForExit(pid) == 0;
+    }));
 
     std::map<std::string, std::string> seen;
     std::istringstream lines(testing::ReadTextFile(user.Home() + "/environment"));
@@ -142,8 +135,7 @@ TEST(ProcessLauncherTest, TheDesktopUserGetsOnlyTheAllowListInASessionOfItsOwn) 
     EXPECT_EQ(testing::ReadTextFile(user.Home() + "/input"), "/dev/null\n");
 }
 
-// A descriptor the setup holds open, close-on-exec or not, never reaches a program it starts,
-// least of all one started as the desktop user.
+// A descriptor the setup holds open, close-on-exec or not, never reaches a program it starts.
 TEST(ProcessLauncherTest, NoDescriptorOfTheSetupReachesAProgram) {
     TemporaryFolder folder;
     testing::TestDesktopUser user(folder.Path());
@@ -156,8 +148,8 @@ TEST(ProcessLauncherTest, NoDescriptorOfTheSetupReachesAProgram) {
     close(opened);
     const std::string probe = "ls /proc/self/fd; echo reached >&9";
 
-    const pid_t pid = StartProgram("/bin/sh", {"-c", "ls /proc/self/fd > fds; echo reached >&9"},
-                                   user.Home(), true);
+    const pid_t pid =
+        StartProgram("/bin/sh", {"-c", "ls /proc/self/fd > fds; echo reached >&9"}, user.Home());
     ASSERT_GT(pid, 0);
     WaitForExit(pid);
     std::string listed;

@@ -20,7 +20,7 @@ TEST(ProcessTableTest, FindsProcessesByProgramNameIgnoringCaseAndEndsThem) {
     const std::string program = folder / "Norvik Zentaro Downloader.exe";
     testing::WriteTextFile(program, testing::ReadTextFile("/bin/sleep"));
     chmod(program.c_str(), 0755);
-    const pid_t pid = StartProgram(program, {"30"}, "", false);
+    const pid_t pid = StartProgram(program, {"30"}, "");
     ASSERT_GT(pid, 0);
 
     // Other tests may run programs of that name meanwhile; only this folder's count here.

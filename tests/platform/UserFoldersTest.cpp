@@ -59,28 +59,27 @@ TEST(UserFoldersTest, MachinePlacesSitUnderTheSystemRoot) {
 namespace norvik {
 namespace {
 
-TEST(UserFoldersTest, RootRunThroughSudoWorksInTheDesktopUsersHome) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "needs root";
-    }
+// The places are the process's own: root never takes the desktop user's home from SUDO_UID, as
+// root works in no user's places (the window side of a split is that user, with its own HOME).
+TEST(UserFoldersTest, PlacesAreTheProcesssOwnWhateverUserSudoNames) {
     testing::ScopedEnvironment environment;
     environment.Unset("XDG_CONFIG_HOME");
     environment.Set("HOME", "/root");
     environment.Set("SUDO_UID", "65534");  // nobody
-    const std::string nobodyHome = HomeFolder();
-    EXPECT_NE(nobodyHome, "/root");
-    EXPECT_EQ(DocumentsFolder(), nobodyHome + "/Documents");
-    environment.Set("HOME", "/home/kept");  // a HOME that is not root's is the user's choice
+    EXPECT_EQ(HomeFolder(), "/root");
+    EXPECT_EQ(DocumentsFolder(), "/root/Documents");
+    environment.Set("HOME", "/home/kept");
     EXPECT_EQ(HomeFolder(), "/home/kept");
 }
 
-// Folders named in the user's own settings are where a root-run setup works for the user; one
-// that lies outside the home, as written or where it leads, gives way to the default.
-TEST(UserFoldersTest, FoldersOfTheUsersSettingsMustLieInTheHome) {
+// Folders named in the user's own settings are used as written: the window side works there with
+// the user's own rights, like any program of the user.
+TEST(UserFoldersTest, FoldersOfTheUsersSettingsAreUsedAsWritten) {
     TemporaryFolder folder;
     testing::TestDesktopUser user(folder.Path());
     ASSERT_TRUE(user.Ready());
     const std::string home = user.Home();
+    user.Environment().Set("HOME", home);  // the window side's own
     const std::string outside = user.SystemRootFolder() + "/srv/documents";
     testing::MakeFolders(outside);
     ASSERT_TRUE(user.AsUser(
@@ -88,13 +87,12 @@ TEST(UserFoldersTest, FoldersOfTheUsersSettingsMustLieInTheHome) {
     struct Case {
         std::string entry;
         std::string asWritten;
-        bool insideTheHome;
     };
     const Case cases[] = {
-        {"$HOME/Dokumente", home + "/Dokumente", true},
-        {"$HOME/../..", home + "/../..", false},
-        {outside, outside, false},
-        {"$HOME/escape/srv/documents", home + "/escape/srv/documents", false},
+        {"$HOME/Dokumente", home + "/Dokumente"},
+        {"$HOME/../..", home + "/../.."},
+        {outside, outside},
+        {"$HOME/escape/srv/documents", home + "/escape/srv/documents"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -103,8 +101,7 @@ TEST(UserFoldersTest, FoldersOfTheUsersSettingsMustLieInTheHome) {
                                    "XDG_DOCUMENTS_DIR=\"" + c.entry + "\"\n");
             return true;
         }));
-        const bool usedAsWritten = !testing::TestDesktopUser::RootRun() || c.insideTheHome;
-        EXPECT_EQ(DocumentsFolder(), usedAsWritten ? c.asWritten : home + "/Documents");
+        EXPECT_EQ(DocumentsFolder(), c.asWritten);
     }
 }
 

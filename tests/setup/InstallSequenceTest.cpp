@@ -1,8 +1,11 @@
 // Whole install attempts of the install sequence, with no window: setup files made by the
 // packaging tool and served by the mirror farm, a stand-in for the product's main program that
 // records each run, the statistics service, and the web opener and desktop tools recorded.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,24 +13,31 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "download/IcmpPinger.h"
 #include "download/ManifestWriter.h"
 #include "norvik/DeploymentSettings.h"
 #include "package/SetupFileHeader.h"
 #include "package/SevenZipConsole.h"
 #include "platform/StatusCodes.h"
 #include "platform/TextCodec.h"
+#include "platform/process/RecordSocket.h"
 #include "setup/ClientIds.h"
 #include "setup/InstallSequence.h"
+#include "setup/LocalMachineSteps.h"
+#include "setup/MachineHelper.h"
+#include "setup/MachineRecords.h"
 #include "setup/ProductLaunch.h"
 #include "setup/ProductVersion.h"
 #include "setup/SetupFacts.h"
@@ -39,11 +49,13 @@
 #include "telemetry/InstallStatistics.h"
 #include "telemetry/ServiceAddress.h"
 #include "tests/package/PackageTestSupport.h"
+#include "tests/setup/ForkedHelper.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MirrorFarm.h"
 #include "tests/support/ReportService.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestDesktopUser.h"
 #include "tests/support/Waiting.h"
 #include "tests/system/DesktopEntryChecks.h"
 #include "tests/system/DesktopUserAccount.h"
@@ -312,33 +324,51 @@ class InstallTest : public ::testing::Test {
 
     // The package's manifest, the processes of the test's own folder, the downloader, and short
     // pauses unless the test asks for the real ones.
-    static InstallSources SourcesOf(const TestPackage& package, const std::string& ours) {
-        InstallSources sources = EmbeddedInstallSources();
+    // The machine steps read the same manifest, as this program's own.
+    MachineStepSources StepSourcesOf(const TestPackage& package) const {
         const std::string manifest = package.manifest;
-        sources.readManifest = [manifest](bool, std::string& text) {
-            text = manifest;
-            return true;
-        };
-        sources.processes = [ours] {
-            std::vector<RunningProcess> processes;
-            for (const RunningProcess& process : ListRunningProcesses()) {
-                if (process.imagePath.rfind(ours, 0) == 0) {
-                    processes.push_back(process);
-                }
-            }
-            return processes;
-        };
+        const std::string ours = folder_.Path() + "/";
+        return {[manifest](bool, std::string& text) {
+                    text = manifest;
+                    return true;
+                },
+                [ours] {
+                    std::vector<RunningProcess> processes;
+                    for (const RunningProcess& process : ListRunningProcesses()) {
+                        if (process.imagePath.rfind(ours, 0) == 0) {
+                            processes.push_back(process);
+                        }
+                    }
+                    return processes;
+                }};
+    }
+    InstallSources SourcesOf(const TestPackage& package) const {
+        InstallSources sources = EmbeddedInstallSources();
+        const MachineStepSources steps = StepSourcesOf(package);
+        sources.readManifest = steps.readManifest;
+        sources.machineSteps = MakeLocalMachineSteps(steps);
         return sources;
     }
     std::unique_ptr<InstallSequence> MakeSequence(const TestPackage& package,
                                                   const InstallPacing& pacing = kShortPauses) {
-        return std::make_unique<InstallSequence>(observer_,
-                                                 SourcesOf(package, folder_.Path() + "/"), pacing);
+        return std::make_unique<InstallSequence>(observer_, SourcesOf(package), pacing);
+    }
+    // The same, with the machine steps asked of a root helper in a child process.
+    std::unique_ptr<InstallSequence> MakeSequenceThroughHelper(
+        const TestPackage& package, const InstallPacing& pacing = kShortPauses) {
+        helper_ = std::make_unique<testing::ForkedHelper>(StepSourcesOf(package));
+        InstallSources sources = SourcesOf(package);
+        sources.machineSteps = helper_->Client();
+        return std::make_unique<InstallSequence>(observer_, sources, pacing);
     }
 
     // The final report of the run, as the window sends it when it closes.
     nlohmann::json FinalReport() {
         EXPECT_TRUE(statistics_->SendFinalReport(CloseRecord{}));
+        return ReceivedReport();
+    }
+    // The report the service took, in the process that runs it.
+    nlohmann::json ReceivedReport() {
         for (const testing::CapturedRequest& request : service_.WaitForRequests(1, 10s)) {
             nlohmann::json report = nlohmann::json::parse(
                 testing::FindPart(testing::MultipartParts(request), "json_data").content, nullptr,
@@ -403,39 +433,110 @@ class InstallTest : public ::testing::Test {
     const std::string opener_ = shared_ + "/opener";
     RecordingObserver observer_;
     std::unique_ptr<InstallStatistics> statistics_;  // posts to service_
+    std::unique_ptr<testing::ForkedHelper> helper_;
 };
 
-// One attempt installs a package from the mirror farm: files, uninstaller, uninstall key, desktop
-// entries, finish page, the product's first run and reports; the finished page's launch then
-// starts the product as the desktop user.
-TEST_F(InstallTest, InstallsFromTheMirrorsAndLaunchesTheProductAsTheDesktopUser) {
+// The window side, a child of the test that gave up root for the desktop user for good, installs
+// a package from the mirror farm while a root helper does the machine-wide steps: files,
+// uninstaller, uninstall key, desktop entries, finish page, the product's first run as root and
+// reports, the helper's log lines in their places; the finished page's launch then starts the
+// product as the desktop user, a plain child of the window side.
+TEST_F(InstallTest, WindowSideAsTheDesktopUserInstallsThroughTheRootHelperAndLaunches) {
     testing::DesktopUserAccount desktopUser(user_.Home());
     ASSERT_TRUE(desktopUser.Made());
-    user_.Environment().Set("SUDO_UID", desktopUser.UidText());
+    for (const std::string& folder : {user_.Home(), user_.Home() + "/Desktop"}) {
+        ASSERT_EQ(chown(folder.c_str(), desktopUser.Uid(), desktopUser.Gid()), 0);
+    }
     const TestPackage package = MakeTestPackage("v1", ProductFiles{});
     ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
-    const std::unique_ptr<InstallSequence> sequence = MakeSequence(package, InstallPacing{});
+    const std::unique_ptr<InstallSequence> sequence =
+        MakeSequenceThroughHelper(package, InstallPacing{});
     const InstallRequest request = Request();
-    sequence->DoInstall(request);
-    ASSERT_TRUE(observer_.Finished());
-    EXPECT_EQ(observer_.Phases(),
-              (std::vector<InstallPhase>{InstallPhase::Downloading, InstallPhase::Downloaded,
-                                         InstallPhase::Installing, InstallPhase::Unpacking,
-                                         InstallPhase::Unpacked, InstallPhase::Waiting,
-                                         InstallPhase::Done}));
-    EXPECT_EQ(observer_.Permille(), 1000);
-    EXPECT_EQ(observer_.FailureBoxes(), 0);
-    LaunchInstalledProduct(observer_.Outcome());
-
     const std::string program = ProgramFolder();
-    EXPECT_EQ(observer_.Outcome().programFolder, ToWide(program));
+    const std::string target = DownloadTarget();
+    // Root's ping socket goes with the window side, as a split gives it.
+    const UniqueFd ping(socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
+    // Whatever the window side finds wrong shows in its own output; the test sees its verdict.
+    ASSERT_TRUE(testing::RunAsAccount(desktopUser.Uid(), desktopUser.Gid(), [&] {
+        IcmpPinger::KeepRawSocket(ping.Get());
+        sequence->DoInstall(request);
+        EXPECT_TRUE(observer_.Finished());
+        EXPECT_EQ(observer_.Phases(),
+                  (std::vector<InstallPhase>{InstallPhase::Downloading, InstallPhase::Downloaded,
+                                             InstallPhase::Installing, InstallPhase::Unpacking,
+                                             InstallPhase::Unpacked, InstallPhase::Waiting,
+                                             InstallPhase::Done}));
+        EXPECT_EQ(observer_.Permille(), 1000);
+        EXPECT_EQ(observer_.FailureBoxes(), 0);
+        EXPECT_EQ(observer_.Outcome().programFolder, ToWide(program));
+        LaunchInstalledProduct(observer_.Outcome());
+
+        const InstallResults results = sequence->Results();
+        const std::string installId = results.installId;
+        const int seconds = results.downloadSeconds;
+        EXPECT_TRUE(results.downloadOk);
+        EXPECT_TRUE(results.unpackOk);
+        EXPECT_GE(seconds, 1);
+        EXPECT_TRUE(WaitFor([this] { return Runs().size() == 2; }, 5s)) << "the launched run";
+        const std::vector<std::string> runs = Runs();
+        EXPECT_EQ(runs.at(0), "0|/install|/add_plan|/ID:" + installId +
+                                  "|/new|/time:" + std::to_string(seconds));
+        EXPECT_EQ(installId.find_first_not_of("0123456789abcdef"), std::string::npos);
+        EXPECT_EQ(installId.size(), 32u);
+        EXPECT_EQ(runs.at(1), desktopUser.UidText() + "|--installmode");
+
+        EXPECT_EQ(Opened(), desktopUser.UidText() + "|" +
+                                AppendClientIds(std::string(kWebsiteUrl) +
+                                                "/?install=downloader&source=" + request.sourceTag +
+                                                "&status=install_complete&v=1.2.0.0") +
+                                "\n");
+        EXPECT_TRUE(statistics_->SendFinalReport(CloseRecord{}));
+
+        EXPECT_TRUE(LoggedInOrder(
+            log_.Messages(),
+            {"Url : http://" + std::string(kDownloadHost) + "/setup/downloader_norvik/…",
+             "Download Finish Result : succeed(5).\n",
+             "Begin install...\n",
+             "Do Install File : " + target,
+             "Install Path : " + program,
+             "Begin IsNewInstall : bHasOldVersion (0)\n",
+             "Begin depack file.\n",
+             "Begin delete file.(" + program + ")",
+             "End delete file.",
+             "Begin unpack file.\n",
+             "Write uninstall file.\n",
+             "Install File Result 0",
+             "Create Icons for x86",
+             "Create DESKTOP Icons Finish.",
+             "Create START_MENU Icons Finish.",
+             "Create COMMON_MENU Icons Finish.",
+             "Refresh Icons Finish.",
+             "ShowFinishWebPage bHasOldVersion(0), bNewFlag(1), g_updateOldVersion(0)",
+             "New flag : New New New, OldVersion : FALSE",
+             "ShowFinishWebPage : bNewFlag.\n",
+             "New : 1, Has old version : 0, MiniMode : 0\n",
+             "Run MainExe.exe /install",
+             "Run Install Params: /install /add_plan /ID:" + installId +
+                 " /new  /time:" + std::to_string(seconds) + " .\n",
+             "Run main exe install : ExitCode(7), nWaitCount(…",
+             "UpdateCtrlStatus(AfterInstall)",
+             "Write Setup Cfg Flag : 3, root(Norvik Zentaro Downloader), key(cfg_flag).\n",
+             "Finish(AfterInstall)",
+             "Run Qix!!! " + program + "/Norvik Zentaro Downloader.exe"}));
+        return !::testing::Test::HasFailure();
+    }));
+    const nlohmann::json report = ReceivedReport();
+    EXPECT_EQ(report.value("install_status", ""), "success");
+    EXPECT_EQ(report.value("show_thankyou", ""), "true");
+
     EXPECT_TRUE(testing::SameFiles(package.product, program));
     EXPECT_EQ(testing::ReadBytes(program + "/uninstall.exe"), kUninstaller);
     const testing::Bytes setupFile = testing::ReadBytes(package.setupFile);
     const auto header = setupFile.begin() + testing::HeaderOffsetOf(setupFile);
     EXPECT_EQ(testing::ReadBytes(program + "/uninstall.exe.bin"),
               testing::Bytes(header, header + kSetupFileHeaderSize));
-    EXPECT_EQ(testing::ReadBytes(DownloadTarget()), setupFile);
+    EXPECT_EQ(testing::ReadBytes(target), setupFile);
+    EXPECT_EQ(testing::OwnerOf(target), static_cast<long>(desktopUser.Uid()));
 
     EXPECT_EQ(UninstallValue("InstallLocation"), program);
     EXPECT_EQ(UninstallValue("DisplayName"), "Norvik Zentaro Downloader (2024-05-06)");
@@ -451,62 +552,10 @@ TEST_F(InstallTest, InstallsFromTheMirrorsAndLaunchesTheProductAsTheDesktopUser)
     EXPECT_EQ(entries.size(), 7u) << "the desktop's, and three in each applications folder";
     for (const std::string& entry : entries) {
         EXPECT_EQ(testing::DesktopFileProblems(entry), "") << entry;
+        const bool allUsers = entry.rfind(user_.SystemRootFolder(), 0) == 0;
+        EXPECT_EQ(testing::OwnerOf(entry), allUsers ? 0L : static_cast<long>(desktopUser.Uid()))
+            << entry;
     }
-
-    const InstallResults results = sequence->Results();
-    const std::string installId = results.installId;
-    const int seconds = results.downloadSeconds;
-    EXPECT_TRUE(results.downloadOk);
-    EXPECT_TRUE(results.unpackOk);
-    EXPECT_GE(seconds, 1);
-    ASSERT_TRUE(WaitFor([this] { return Runs().size() == 2; }, 5s)) << "the launched run";
-    const std::vector<std::string> runs = Runs();
-    EXPECT_EQ(runs[0],
-              "0|/install|/add_plan|/ID:" + installId + "|/new|/time:" + std::to_string(seconds));
-    EXPECT_EQ(installId.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_EQ(installId.size(), 32u);
-    EXPECT_EQ(runs[1], desktopUser.UidText() + "|--installmode");
-
-    EXPECT_EQ(Opened(), desktopUser.UidText() + "|" +
-                            AppendClientIds(std::string(kWebsiteUrl) +
-                                            "/?install=downloader&source=" + request.sourceTag +
-                                            "&status=install_complete&v=1.2.0.0") +
-                            "\n");
-    const nlohmann::json report = FinalReport();
-    EXPECT_EQ(report.value("install_status", ""), "success");
-    EXPECT_EQ(report.value("show_thankyou", ""), "true");
-
-    const std::string target = DownloadTarget();
-    EXPECT_TRUE(LoggedInOrder(
-        log_.Messages(),
-        {"Url : http://" + std::string(kDownloadHost) + "/setup/downloader_norvik/…",
-         "Download Finish Result : succeed(5).\n",
-         "Begin install...\n",
-         "Do Install File : " + target,
-         "Install Path : " + program,
-         "Begin IsNewInstall : bHasOldVersion (0)\n",
-         "Begin depack file.\n",
-         "Begin delete file.(" + program + ")",
-         "End delete file.",
-         "Begin unpack file.\n",
-         "Install File Result 0",
-         "Create Icons for x86",
-         "Create DESKTOP Icons Finish.",
-         "Create START_MENU Icons Finish.",
-         "Create COMMON_MENU Icons Finish.",
-         "Refresh Icons Finish.",
-         "ShowFinishWebPage bHasOldVersion(0), bNewFlag(1), g_updateOldVersion(0)",
-         "New flag : New New New, OldVersion : FALSE",
-         "ShowFinishWebPage : bNewFlag.\n",
-         "New : 1, Has old version : 0, MiniMode : 0\n",
-         "Run MainExe.exe /install",
-         "Run Install Params: /install /add_plan /ID:" + installId +
-             " /new  /time:" + std::to_string(seconds) + " .\n",
-         "Run main exe install : ExitCode(7), nWaitCount(…",
-         "UpdateCtrlStatus(AfterInstall)",
-         "Write Setup Cfg Flag : 3, root(Norvik Zentaro Downloader), key(cfg_flag).\n",
-         "Finish(AfterInstall)",
-         "Run Qix!!! " + program + "/Norvik Zentaro Downloader.exe"}));
 }
 
 // Every mirror down: the retry is offered, still in the download phase; an attempt once the
@@ -799,6 +848,234 @@ TEST_F(InstallTest, DiskFullDuringUnpackFailsAndChangesNothingElse) {
     EXPECT_EQ(observer_.FailureBoxes(), 1);
     EXPECT_FALSE(sequence->Results().unpackOk);
     EXPECT_EQ(Changes(before, Snapshot(folder_.Path(), excluded)), std::vector<std::string>{});
+}
+
+// Each request is judged on its own: one that fails a check ends the helper before anything of it
+// is done, whatever the rest of it asks.
+TEST_F(InstallTest, MalformedRequestsEndTheRootHelperWithNothingDone) {
+    const TestPackage package = MakeTestPackage("v1", ProductFiles{});
+    const std::string folder = ProgramFolder();
+    using Change = std::function<void(MachineRequest&)>;
+    const auto folderChange = [](const std::string& text) {
+        return [text](MachineRequest& request) {
+            std::memset(request.folder, 0, sizeof request.folder);
+            std::memcpy(request.folder, text.data(), std::min(text.size(), sizeof request.folder));
+        };
+    };
+    struct Case {
+        const char* name;
+        Change change;
+        bool passFile;
+    };
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const UniqueFd pipeRead(pipeEnds[0]);
+    const UniqueFd pipeWrite(pipeEnds[1]);
+    const UniqueFd setupFile(open(package.setupFile.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto kind = [](MachineRequestKind kind) {
+        return [kind](MachineRequest& request) { request.kind = static_cast<std::uint32_t>(kind); };
+    };
+    const std::vector<Case> cases = {
+        {"not a request", [](MachineRequest& request) { request.magic = 0; }, false},
+        {"no known kind", [](MachineRequest& request) { request.kind = 99; }, false},
+        {"folder not ended in its field",
+         folderChange(std::string(sizeof(MachineRequest::folder), 'a')), false},
+        {"bytes after the folder's end", folderChange(folder + std::string(1, '\0') + "x"), false},
+        {"relative folder", folderChange("opt/Norvik"), false},
+        {"the root folder", folderChange("/"), false},
+        {"a home", folderChange(user_.Home()), false},
+        {"above a home", folderChange(folder_.Path()), false},
+        {"260 characters", folderChange("/" + std::string(259, 'a')), false},
+        {"a line break", folderChange(folder + "\nExec=x"), false},
+        {"a number it does not take", [](MachineRequest& request) { request.number = 1; }, false},
+        {"a text it does not take", [](MachineRequest& request) { request.texts[2][0] = 'x'; },
+         false},
+        {"a descriptor it does not take", [](MachineRequest&) {}, true},
+        {"setup file without its descriptor", kind(MachineRequestKind::TakeSetupFile), false},
+        {"a pipe as the setup file",
+         [&](MachineRequest& request) {
+             kind(MachineRequestKind::TakeSetupFile)(request);
+             std::memset(request.folder, 0, sizeof request.folder);
+         },
+         true},
+        {"word size 2",
+         [&](MachineRequest& request) {
+             kind(MachineRequestKind::TakeSetupFile)(request);
+             std::memset(request.folder, 0, sizeof request.folder);
+             request.number = 2;
+         },
+         true},
+        {"first run with other arguments",
+         [&](MachineRequest& request) {
+             kind(MachineRequestKind::RunMainExecutable)(request);
+             std::memset(request.folder, 0, sizeof request.folder);
+             request.number = 100;
+             std::strcpy(request.texts[0], "/install /ID:../../bin/sh");
+         },
+         false},
+        {"first run with a wait step of 5 s",
+         [&](MachineRequest& request) {
+             kind(MachineRequestKind::RunMainExecutable)(request);
+             std::memset(request.folder, 0, sizeof request.folder);
+             request.number = 5000;
+             std::strcpy(request.texts[0], "/install");
+         },
+         false},
+        {"menu entry named as a path",
+         [&](MachineRequest& request) {
+             kind(MachineRequestKind::CreateAllUsersMenuEntries)(request);
+             std::memset(request.folder, 0, sizeof request.folder);
+             for (auto& text : request.texts) {
+                 std::strcpy(text, "Entry");
+             }
+             std::strcpy(request.texts[3], "../../../../etc/profile.d/entry");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ForkedHelper helper(StepSourcesOf(package));
+        ASSERT_TRUE(helper.Started());
+        MachineRequest request = MakeMachineRequest(MachineRequestKind::MakeProgramFolder);
+        std::strcpy(request.folder, folder.c_str());
+        c.change(request);
+        const bool takesFile =
+            static_cast<MachineRequestKind>(request.kind) == MachineRequestKind::TakeSetupFile;
+        const int passed = !c.passFile ? -1 : takesFile ? pipeRead.Get() : setupFile.Get();
+        ASSERT_TRUE(SendRecord(helper.Socket(), &request, sizeof request, passed));
+        MachineAnswer answer;
+        UniqueFd none;
+        EXPECT_EQ(ReceiveRecord(helper.Socket(), &answer, sizeof answer, none),
+                  RecordReceipt::Ended);
+        EXPECT_EQ(helper.Wait(), static_cast<int>(HelperEnd::MalformedRequest));
+        EXPECT_FALSE(testing::PathExists(folder));
+    }
+    // A record of another size, and the sound request, which is carried out.
+    testing::ForkedHelper cutShort(StepSourcesOf(package));
+    const char shortRecord[100] = {};
+    ASSERT_TRUE(SendRecord(cutShort.Socket(), shortRecord, sizeof shortRecord));
+    EXPECT_EQ(cutShort.Wait(), static_cast<int>(HelperEnd::MalformedRequest));
+    testing::ForkedHelper helper(StepSourcesOf(package));
+    std::shared_ptr<IMachineSteps> sound = helper.Client();
+    EXPECT_TRUE(sound->MakeProgramFolder(ToWide(folder)));
+    EXPECT_TRUE(testing::PathExists(folder));
+    sound.reset();
+    EXPECT_EQ(helper.Wait(), static_cast<int>(HelperEnd::WindowSideClosed));
+}
+
+// Root's files that the desktop user's places lead to by a link stay root's, byte, mode and owner:
+// the window side reaches them with the user's rights alone, and nothing of root's is handed over
+// or deleted by path.
+TEST_F(InstallTest, RootsFilesThatTheUsersPlacesLinkToStayRoots) {
+    testing::DesktopUserAccount desktopUser(user_.Home());
+    ASSERT_TRUE(desktopUser.Made());
+    ASSERT_EQ(chown(user_.Home().c_str(), desktopUser.Uid(), desktopUser.Gid()), 0);
+    const TestPackage package = MakeTestPackage("v1", ProductFiles{});
+    ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
+    const std::string downloads = user_.Home() + "/Downloads";
+    const std::string productDownloads = downloads + "/Norvik Zentaro Downloader";
+    const std::string roots = folder_ / "roots";
+    const std::string targetName = fs::path(DownloadTarget()).filename();
+    struct Case {
+        const char* name;
+        std::string rootsFile;
+        bool linkFolder;  // else the target itself is the link
+        bool installs;
+    };
+    const Case cases[] = {
+        // The user cannot write there, so nothing downloads, and the companion is not deleted.
+        {"the Downloads folder linked into root's folder", targetName + ".cfg", true, false},
+        // A genuine copy may stand for the download; it is read, never made the user's.
+        {"the target linked to root's genuine copy", "copy.exe", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(downloads);
+        fs::remove_all(roots);
+        testing::MakeFolders(roots);
+        const std::string rootsFile = roots + "/" + c.rootsFile;
+        fs::copy_file(package.setupFile, rootsFile);
+        ASSERT_EQ(chmod(rootsFile.c_str(), 0644), 0);
+        testing::MakeFolders(c.linkFolder ? downloads : productDownloads);
+        if (c.linkFolder) {
+            fs::create_directory_symlink(roots, productDownloads);
+        } else {
+            fs::create_symlink(rootsFile, DownloadTarget());
+        }
+        for (const std::string& path : {downloads, productDownloads, DownloadTarget()}) {
+            lchown(path.c_str(), desktopUser.Uid(), desktopUser.Gid());
+        }
+        const testing::FileState before = testing::StateOf(rootsFile);
+        const std::unique_ptr<InstallSequence> sequence = MakeSequenceThroughHelper(package);
+        const InstallRequest request = Request();
+        EXPECT_TRUE(testing::RunAsAccount(desktopUser.Uid(), desktopUser.Gid(), [&] {
+            sequence->DoInstall(request);
+            EXPECT_EQ(observer_.Finished(), c.installs);
+            return !::testing::Test::HasFailure();
+        }));
+        EXPECT_EQ(testing::StateOf(rootsFile), before);
+        EXPECT_EQ(testing::SameFiles(package.product, ProgramFolder()), c.installs);
+    }
+}
+
+// The helper unpacks the copy it took and digested, so rewriting the downloaded file afterwards
+// (the desktop user may) changes nothing of what is installed or run as root.
+TEST_F(InstallTest, RootHelperInstallsTheCopyItTookNotTheFileRewrittenAfterwards) {
+    const TestPackage genuine = MakeTestPackage("genuine", ProductFiles{});
+    ProductFiles other;
+    other.mode = "exit 99";
+    other.readme = "someone else's\n";
+    const TestPackage rewritten = MakeTestPackage("rewritten", other);
+    const std::string downloaded = user_.Home() + "/Downloads/setup.exe";
+    testing::MakeFolders(user_.Home() + "/Downloads");
+    fs::copy_file(genuine.setupFile, downloaded);
+    testing::ForkedHelper helper(StepSourcesOf(genuine));
+    const std::shared_ptr<IMachineSteps> steps = helper.Client();
+    {
+        const UniqueFd file(open(downloaded.c_str(), O_RDONLY | O_CLOEXEC));
+        std::optional<SetupFileHeader> header;
+        ASSERT_TRUE(steps->TakeSetupFile(file.Get(), false, header));
+        ASSERT_TRUE(header.has_value());
+        EXPECT_EQ(HeaderText(header->version), "1.2.0.0");
+    }
+    testing::WriteBytes(downloaded, testing::ReadBytes(rewritten.setupFile));
+    ASSERT_TRUE(steps->MakeProgramFolder(ToWide(ProgramFolder())));
+    EXPECT_EQ(steps->Unpack(ToWide(ProgramFolder()), nullptr).result, S_OK);
+    EXPECT_TRUE(testing::SameFiles(genuine.product, ProgramFolder()));
+    steps->RunMainExecutable("/install", 20ms);
+    EXPECT_TRUE(
+        LoggedInOrder(log_.Messages(), {"Run main exe install : ExitCode(7), nWaitCount(…"}));
+    EXPECT_EQ(Runs(), std::vector<std::string>{"0|/install"});
+}
+
+// A setup file whose bytes are not the manifest's is not taken: the unpack fails with its report
+// and nothing is installed, run or registered.
+TEST_F(InstallTest, RootHelperRefusesASetupFileThatIsNotTheManifests) {
+    const TestPackage genuine = MakeTestPackage("genuine", ProductFiles{});
+    ProductFiles other;
+    other.readme = "someone else's\n";
+    const TestPackage tampered = MakeTestPackage("tampered", other);
+    testing::ForkedHelper helper(StepSourcesOf(genuine));
+    const std::shared_ptr<IMachineSteps> steps = helper.Client();
+    const UniqueFd file(open(tampered.setupFile.c_str(), O_RDONLY | O_CLOEXEC));
+    std::optional<SetupFileHeader> header;
+    EXPECT_FALSE(steps->TakeSetupFile(file.Get(), false, header));
+    EXPECT_FALSE(header.has_value());
+    EXPECT_TRUE(log_.Has("TakeSetupFile : the setup file is not the manifest's file.\n"));
+    ASSERT_TRUE(steps->MakeProgramFolder(ToWide(ProgramFolder())));
+    std::vector<std::int32_t> reports;
+    const UnpackOutcome unpacked = steps->Unpack(
+        ToWide(ProgramFolder()), [&reports](std::int32_t kind, std::int32_t, std::int32_t) {
+            reports.push_back(kind);
+            return 1;
+        });
+    EXPECT_EQ(unpacked.result, E_FAIL);
+    EXPECT_EQ(reports, (std::vector<std::int32_t>{kProgressUnpackStarted, kProgressUnpackFailed}));
+    steps->RunMainExecutable("/install", 20ms);
+    steps->WriteUninstallEntry(3);
+    EXPECT_TRUE(fs::is_empty(ProgramFolder()));
+    EXPECT_TRUE(Runs().empty());
+    EXPECT_FALSE(testing::PathExists(UninstallKeyValuesFile()));
 }
 
 }  // namespace

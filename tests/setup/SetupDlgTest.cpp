@@ -28,6 +28,7 @@
 #include "tests/support/ReportService.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestDesktopUser.h"
 #include "tests/support/Waiting.h"
 #include "tests/ui/UiTestSupport.h"
 #include "text/Localization.h"
@@ -884,8 +885,8 @@ TEST_F(SetupWindowTest, LinksOpenTheirPagesWithTheClientIdThroughTheOpener) {
                            "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/opened\"\n");
     chmod(opener.c_str(), 0755);
     SetWebOpenerProgram(opener);
-    user_.Environment().Set("SUDO_UID", "65534");
     const std::string opened = folder_ / "opened";
+    const testing::AsWindowSideUser windowSide;  // root opens no page
     Run([&](HeadlessWindowHost& window) {
         window.Click(540, 372);
         window.Click(200, 435);

@@ -19,6 +19,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestDesktopUser.h"
 #include "tests/support/Waiting.h"
 
 namespace norvik {
@@ -75,9 +76,6 @@ TEST(InstallIdTest, EachIdIsNewAndLowerCaseHex) {
 class FinishPageTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (geteuid() == 0) {
-            environment_.Set("SUDO_UID", "65534");  // root opens pages only for a desktop user
-        }
         chmod(folder_.Path().c_str(), 0777);
         testing::WriteTextFile(opener_,
                                "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$(dirname "
@@ -106,6 +104,7 @@ class FinishPageTest : public ::testing::Test {
 };
 
 TEST_F(FinishPageTest, PageFollowsNewAndOldVersion) {
+    const testing::AsWindowSideUser windowSide;  // root opens no page
     const std::string site = kWebsiteUrl;
     const std::string id = AppendClientIds("");
     struct Case {

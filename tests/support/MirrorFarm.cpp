@@ -214,7 +214,7 @@ bool MirrorFarm::Stop() {
 bool MirrorFarm::RunFarmScript(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {NORVIK_FARM_SCRIPT};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const pid_t pid = StartProgram(kPython, command, "", false);
+    const pid_t pid = StartProgram(kPython, command, "");
     if (pid < 0) {
         error_ = std::string("cannot run ") + kPython + " (tools/build.sh installs it)";
         return false;

@@ -76,7 +76,7 @@ bool ReportService::Start() {
     pid_ = StartProgram("/usr/bin/python3",
                         {script, "serve", "--state", state_->Path(), "--ca", MirrorFarm::CaPath(),
                          "--owner", std::to_string(getpid())},
-                        "", false);
+                        "");
     if (pid_ <= 0) {
         error_ = "could not start " + script;
         return false;

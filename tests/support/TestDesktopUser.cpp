@@ -100,6 +100,18 @@ bool TestDesktopUser::AsUser(const std::function<bool()>& action) const {
            WEXITSTATUS(status) == 0;
 }
 
+AsWindowSideUser::AsWindowSideUser() {
+    constexpr uid_t kNobody = 65534;
+    changed_ = geteuid() == 0 && setegid(kNobody) == 0 && seteuid(kNobody) == 0;
+}
+
+AsWindowSideUser::~AsWindowSideUser() {
+    if (changed_) {
+        (void)!seteuid(0);
+        (void)!setegid(0);
+    }
+}
+
 FileState StateOf(const std::string& path) {
     FileState state;
     struct stat info {};

@@ -51,6 +51,20 @@ class TestDesktopUser {
     bool ready_ = false;
 };
 
+// While it lives, a root-run test process works with nobody's effective ids (65534), as the
+// window side of a split works with the desktop user's; the saved ids stay root's, so root comes
+// back when it ends. Not run as root, it changes nothing.
+class AsWindowSideUser {
+  public:
+    AsWindowSideUser();
+    ~AsWindowSideUser();
+    AsWindowSideUser(const AsWindowSideUser&) = delete;
+    AsWindowSideUser& operator=(const AsWindowSideUser&) = delete;
+
+  private:
+    bool changed_ = false;
+};
+
 // A file's bytes, mode and owner, to show that nothing reached it.
 struct FileState {
     std::string bytes;

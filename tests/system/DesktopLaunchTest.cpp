@@ -26,19 +26,18 @@ TEST(DesktopLaunchTest, StartsTheProductWithItsParametersInTheGivenFolder) {
                            "#!/bin/sh\n{ id -u; pwd; printf '%s|' \"$@\"; } > ran.tmp\n"
                            "mv ran.tmp ran\n");
     chmod(product.c_str(), 0755);
-    testing::ScopedEnvironment environment;
-    environment.Set("SUDO_UID", "65534");
     const std::wstring directory = ToWide(folder.Path());
-    ASSERT_TRUE(RunAsDesktopUser(ToWide(product), L" --installmode  /x", &directory, 1));
+    // The window side of a split started by root is nobody here; a plain user's is that user.
+    const uid_t windowSide = geteuid() == 0 ? 65534 : geteuid();
+    ASSERT_TRUE(testing::RunAsAccount(windowSide, 65534, [&] {
+        return RunAsDesktopUser(ToWide(product), L" --installmode  /x", &directory, 1) &&
+               !RunAsDesktopUser(L"/no/such/product", L"", nullptr, 1);
+    }));
     ASSERT_TRUE(testing::WaitUntil([&folder] { return testing::PathExists(folder / "ran"); },
                                    std::chrono::seconds(5), std::chrono::milliseconds(10)));
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
-    // Run by root, the product gets the desktop user's rights, not the setup's.
-    const std::string uid = geteuid() == 0 ? "65534" : std::to_string(geteuid());
+    // A plain child: the window side's own rights, no identity change.
     EXPECT_EQ(testing::ReadTextFile(folder / "ran"),
-              uid + "\n" + folder.Path() + "\n--installmode|/x|");
-    EXPECT_FALSE(RunAsDesktopUser(L"/no/such/product", L"", nullptr, 1));
+              std::to_string(windowSide) + "\n" + folder.Path() + "\n--installmode|/x|");
 }
 
 // A stand-in product that notes who ran it and the session it was given.
@@ -52,9 +51,11 @@ std::string WriteSessionRecorder(const std::string& folder) {
     return product;
 }
 
+// The window side of a split has root's environment about it before it starts anew; what the
+// product gets is the user's own session.
 TEST(DesktopLaunchTest, ProductRunsInTheDesktopUsersSession) {
     if (geteuid() != 0) {
-        GTEST_SKIP() << "starting a program as another user needs root";
+        GTEST_SKIP() << "becoming another user needs root";
     }
     testing::TemporaryFolder folder;
     chmod(folder.Path().c_str(), 0777);
@@ -75,7 +76,9 @@ TEST(DesktopLaunchTest, ProductRunsInTheDesktopUsersSession) {
     environment.Set("WAYLAND_DISPLAY", "wayland-7");
     environment.Set("XDG_RUNTIME_DIR", "/run/user/0");
 
-    const bool started = RunAsDesktopUser(ToWide(product), L" --installmode", nullptr, 1);
+    const bool started = testing::RunAsAccount(user.Uid(), user.Gid(), [&] {
+        return RunAsDesktopUser(ToWide(product), L" --installmode", nullptr, 1);
+    });
     const bool ran = testing::WaitUntil([&folder] { return testing::PathExists(folder / "ran"); },
                                         std::chrono::seconds(5), std::chrono::milliseconds(10));
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
@@ -88,9 +91,9 @@ TEST(DesktopLaunchTest, ProductRunsInTheDesktopUsersSession) {
                   runtimeFolder + "|" + folder.Path() + "/home\n");
 }
 
-// Run by root with nobody at the desktop behind it, the product would run as root: it is not
-// started at all.
-TEST(DesktopLaunchTest, RootWithoutDesktopUserStartsNothing) {
+// Run by root (a root login; a split's window side is never root), the product would run as
+// root: it is not started at all, whoever the environment names.
+TEST(DesktopLaunchTest, RootStartsNothing) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "the rule is root's";
     }
@@ -100,9 +103,9 @@ TEST(DesktopLaunchTest, RootWithoutDesktopUserStartsNothing) {
     environment.Unset("SUDO_UID");
     environment.Unset("PKEXEC_UID");
     EXPECT_FALSE(RunAsDesktopUser(ToWide(product), L" --installmode", nullptr, 1));
-    environment.Set("SUDO_UID", "0");
+    environment.Set("SUDO_UID", "65534");
     EXPECT_FALSE(RunAsDesktopUser(ToWide(product), L" --installmode", nullptr, 1))
-        << "root named as the desktop user is no desktop user";
+        << "root starts nothing for a user the environment names";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(testing::PathExists(folder / "ran"));
     EXPECT_FALSE(testing::PathExists(folder / "ran.tmp"));

@@ -2,12 +2,14 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "platform/process/ProgramOutput.h"
+#include "platform/process/UserDrop.h"
 
 namespace norvik::testing {
 namespace {
@@ -43,6 +45,19 @@ DesktopUserAccount::~DesktopUserAccount() {
     if (geteuid() == 0) {
         RunQuietly("/usr/sbin/userdel", {name_});
     }
+}
+
+bool RunAsAccount(uid_t uid, gid_t gid, const std::function<bool()>& action) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && !DropToUserForGood(uid, gid, {gid})) {
+            _exit(2);
+        }
+        _exit(action() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 long OwnerOf(const std::string& path) {

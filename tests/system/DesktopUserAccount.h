@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 namespace norvik::testing {
@@ -26,6 +27,10 @@ class DesktopUserAccount {
     uid_t uid_ = 0;
     gid_t gid_ = 0;
 };
+
+// Runs action in a child process as the window side of a split runs, the account's for good when
+// root (its group as the only one); true when the action returned true.
+bool RunAsAccount(uid_t uid, gid_t gid, const std::function<bool()>& action);
 
 // The owner of a file or folder (not following a link); -1 when nothing is there.
 long OwnerOf(const std::string& path);

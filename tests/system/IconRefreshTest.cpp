@@ -38,6 +38,13 @@ void WriteIconSizeText(const std::string& text) {
     ASSERT_EQ(key.SetValueString(kShellIconSizeValue, text), ERROR_SUCCESS);
 }
 
+// The whole refresh, as the install does it, waited for.
+void RefreshBothHalves() {
+    RefreshUserIcons();
+    RefreshSystemIcons();
+    WaitForIconRefreshes();
+}
+
 class IconRefreshTest : public ::testing::Test {
   protected:
     testing::TemporaryFolder folder;
@@ -65,8 +72,7 @@ TEST_F(IconRefreshTest, IconSizeGoesUpForAMomentAndBack) {
             }
         });
         const auto start = std::chrono::steady_clock::now();
-        RefreshIcons();
-        WaitForIconRefreshes();
+        RefreshBothHalves();
         const auto took = std::chrono::steady_clock::now() - start;
         done = true;
         watcher.join();
@@ -82,8 +88,7 @@ TEST_F(IconRefreshTest, IconSizeGoesUpForAMomentAndBack) {
 
 TEST_F(IconRefreshTest, MenuCachesOfBothApplicationsFoldersAreRebuilt) {
     testing::StandInDesktopTools tools(folder.Path());
-    RefreshIcons();
-    WaitForIconRefreshes();
+    RefreshBothHalves();
     const std::string uid = std::to_string(geteuid());
     // The three run side by side, so they may finish in any order.
     std::vector<std::string> calls = tools.Calls();
@@ -96,13 +101,13 @@ TEST_F(IconRefreshTest, MenuCachesOfBothApplicationsFoldersAreRebuilt) {
                                                "xdg-desktop-menu|" + uid + "|forceupdate"}));
 }
 
-// The machine's own update-desktop-database, with the user's cache left to the user.
-TEST_F(IconRefreshTest, RootThroughSudoRebuildsTheUsersCacheAsTheUser) {
+// The machine's own update-desktop-database: the window side, as the user, rebuilds the user's
+// cache, the root helper the machine's.
+TEST_F(IconRefreshTest, EachHalfRebuildsTheCacheOfItsOwnPlace) {
     testing::DesktopUserAccount account(user.Home());
     if (!account.Made() || !testing::PathExists(DesktopTools().updateDesktopDatabase)) {
         GTEST_SKIP() << "needs root, useradd and desktop-file-utils";
     }
-    user.Environment().Set("SUDO_UID", account.UidText());
     chmod(folder.Path().c_str(), 0755);
     const std::string userApplications = user.Home() + "/.local/share/applications";
     const std::string commonApplications =
@@ -118,7 +123,13 @@ TEST_F(IconRefreshTest, RootThroughSudoRebuildsTheUsersCacheAsTheUser) {
     machine.xdgDesktopMenu = "/nonexistent/xdg-desktop-menu";
     const DesktopTools previous = GetDesktopTools();
     UseDesktopTools(machine);
-    RefreshIcons();
+    // The child is a process of its own, as the window side is, refresh thread included.
+    EXPECT_TRUE(testing::RunAsAccount(account.Uid(), account.Gid(), [] {
+        RefreshUserIcons();
+        WaitForIconRefreshes();
+        return true;
+    }));
+    RefreshSystemIcons();
     WaitForIconRefreshes();
     UseDesktopTools(previous);
     EXPECT_EQ(testing::OwnerOf(userApplications + "/mimeinfo.cache"),

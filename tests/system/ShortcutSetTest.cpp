@@ -32,6 +32,13 @@ struct ExpectedEntry {
     std::string target;  // Exec's only word, or URL
 };
 
+// Both halves of the install's set, in the install's order.
+void CreateWholeSet(const std::wstring& programFolder, bool isX64, bool desktopShortcut,
+                    const ShortcutTexts& texts) {
+    CreateUserShortcuts(programFolder, isX64, desktopShortcut, texts);
+    CreateAllUsersShortcuts(programFolder, isX64, texts);
+}
+
 class ShortcutSetTest : public ::testing::Test {
   protected:
     testing::TemporaryFolder folder;
@@ -108,7 +115,7 @@ class ShortcutSetTest : public ::testing::Test {
 TEST_F(ShortcutSetTest, MakesTheWholeSetInOrderForEitherWordSize) {
     for (const bool isX64 : {false, true}) {
         SCOPED_TRACE(isX64 ? "x64" : "x86");
-        CreateShortcutSet(L"/opt/Norvik/Norvik Zentaro Downloader", isX64, true, EnglishTexts());
+        CreateWholeSet(L"/opt/Norvik/Norvik Zentaro Downloader", isX64, true, EnglishTexts());
         if (isX64) {
             std::vector<ExpectedEntry> both = Expected(false, true);
             const std::vector<ExpectedEntry> x64 = Expected(true, true);
@@ -127,7 +134,7 @@ TEST_F(ShortcutSetTest, MakesTheWholeSetInOrderForEitherWordSize) {
 }
 
 TEST_F(ShortcutSetTest, ClearedDesktopBoxMakesSixEntries) {
-    CreateShortcutSet(L"/opt/Norvik/Norvik Zentaro Downloader", false, false, EnglishTexts());
+    CreateWholeSet(L"/opt/Norvik/Norvik Zentaro Downloader", false, false, EnglishTexts());
     ExpectEntries(Expected(false, false));
     EXPECT_EQ(MadeEntries().size(), 6u);
     EXPECT_FALSE(log.Has("Create DESKTOP Icons Finish."));
@@ -137,24 +144,29 @@ TEST_F(ShortcutSetTest, ClearedDesktopBoxMakesSixEntries) {
 TEST_F(ShortcutSetTest, UnwritableAllUsersFolderFailsOnlyItsEntries) {
     // Root may write anywhere; a file where the all-users folder belongs stops even root.
     testing::WriteTextFile(user.SystemRootFolder() + "/usr/local/share/applications", "");
-    CreateShortcutSet(L"/opt/Norvik/Norvik Zentaro Downloader", false, true, EnglishTexts());
+    CreateWholeSet(L"/opt/Norvik/Norvik Zentaro Downloader", false, true, EnglishTexts());
     std::vector<ExpectedEntry> expected = Expected(false, true);
     expected.resize(4);
     ExpectEntries(expected);
     EXPECT_TRUE(log.Has("Create COMMON_MENU Icons Finish."));
 }
 
-TEST_F(ShortcutSetTest, RootThroughSudoLeavesTheUsersEntriesToTheUser) {
+// The window side makes the user's half as the user, the root helper the all-users half.
+TEST_F(ShortcutSetTest, EachHalfBelongsToTheProcessThatMakesIt) {
     testing::DesktopUserAccount account(user.Home());
     if (!account.Made()) {
         GTEST_SKIP() << "needs root and useradd";
     }
-    user.Environment().Set("SUDO_UID", account.UidText());
     // A home is its user's, and so is the desktop folder in it.
     for (const std::string& folder : {user.Home(), user.Home() + "/Desktop"}) {
         ASSERT_EQ(chown(folder.c_str(), account.Uid(), account.Gid()), 0);
     }
-    CreateShortcutSet(L"/opt/Norvik/Norvik Zentaro Downloader", false, true, EnglishTexts());
+    const std::wstring programFolder = L"/opt/Norvik/Norvik Zentaro Downloader";
+    ASSERT_TRUE(testing::RunAsAccount(account.Uid(), account.Gid(), [&] {
+        CreateUserShortcuts(programFolder, false, true, EnglishTexts());
+        return true;
+    }));
+    CreateAllUsersShortcuts(programFolder, false, EnglishTexts());
     ExpectEntries(Expected(false, true));
 
     const std::string applications = user.Home() + "/.local/share/applications";
@@ -170,9 +182,6 @@ TEST_F(ShortcutSetTest, RootThroughSudoLeavesTheUsersEntriesToTheUser) {
         user.SystemRootFolder() + "/usr/local/share/applications/Norvik Zentaro Downloader";
     EXPECT_EQ(testing::OwnerOf(common), 0);
     EXPECT_EQ(testing::OwnerOf(common + "/Norvik Zentaro Downloader.desktop"), 0);
-    // The desktop entry was marked trusted by the user, whose desktop reads the mark.
-    ASSERT_EQ(tools.Calls().size(), 1u);
-    EXPECT_EQ(tools.Calls()[0].rfind("gio|" + account.UidText() + "|set|", 0), 0u);
 }
 
 }  // namespace

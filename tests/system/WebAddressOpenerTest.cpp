@@ -10,6 +10,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/Waiting.h"
+#include "tests/system/DesktopUserAccount.h"
 
 namespace norvik {
 namespace {
@@ -30,25 +31,29 @@ class WebAddressOpenerTest : public ::testing::Test {
     testing::ScopedEnvironment environment_;
 };
 
-TEST_F(WebAddressOpenerTest, OpensTheAddressAsItsOneArgumentAsTheDesktopUser) {
-    environment_.Set("SUDO_UID", "65534");
+// The window side opens pages with its own rights: it is the desktop user.
+TEST_F(WebAddressOpenerTest, OpensTheAddressAsItsOneArgumentWithTheWindowSidesRights) {
     const std::string address = "https://www.zentaro.example/a b?x=$(id)&y=`id`;z";
-    ASSERT_TRUE(OpenWebAddress(address));
+    const uid_t windowSide = geteuid() == 0 ? 65534 : geteuid();
+    ASSERT_TRUE(testing::RunAsAccount(
+        windowSide, 65534, [&] { return OpenWebAddress(address) && !OpenWebAddress(""); }));
     ASSERT_TRUE(testing::WaitUntil([&] { return testing::PathExists(opener_ + ".ran"); },
                                    std::chrono::seconds(5), std::chrono::milliseconds(10)));
-    const std::string uid = geteuid() == 0 ? "65534" : std::to_string(geteuid());
+    const std::string uid = std::to_string(windowSide);
     EXPECT_TRUE(testing::WaitUntil(
         [&] { return testing::ReadTextFile(opener_ + ".ran") == uid + "\n" + address + "|"; },
         std::chrono::seconds(5), std::chrono::milliseconds(10)));
-    EXPECT_FALSE(OpenWebAddress(""));
 }
 
-TEST_F(WebAddressOpenerTest, RootWithoutADesktopUserOpensNothing) {
+// No browser ever runs as root, whoever the environment names as the desktop user.
+TEST_F(WebAddressOpenerTest, RootOpensNothing) {
     if (geteuid() != 0) {
-        GTEST_SKIP() << "only a root-run setup has a desktop user to look for";
+        GTEST_SKIP() << "the rule is root's";
     }
     environment_.Unset("SUDO_UID");
     environment_.Unset("PKEXEC_UID");
+    EXPECT_FALSE(OpenWebAddress("https://www.zentaro.example/"));
+    environment_.Set("SUDO_UID", "65534");
     EXPECT_FALSE(OpenWebAddress("https://www.zentaro.example/"));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(testing::PathExists(opener_ + ".ran"));

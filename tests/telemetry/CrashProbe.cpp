@@ -93,7 +93,9 @@ int main(int argc, char** argv) {
         norvik::RunId().Set(kProbeRunId);
     }
     norvik::SetupLanguage(nullptr, 0x0407);
-    norvik::CrashHandlerSettings settings = norvik::DefaultCrashHandlerSettings();
+    norvik::CrashHandlerSettings settings = HasOption(argc, argv, "--as-root-helper")
+                                                ? norvik::RootHelperCrashHandlerSettings()
+                                                : norvik::DefaultCrashHandlerSettings();
     settings.crashUrl = argv[2];
     norvik::InstallCrashHandler(settings);
     if (HasOption(argc, argv, "--crash-while-reporting")) {

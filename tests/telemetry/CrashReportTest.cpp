@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -237,15 +238,17 @@ TEST_F(CrashReportTest, ARemovedHandlerLeavesTheCrashToTheSystem) {
     EXPECT_FALSE(testing::PathExists(DumpPath()));
 }
 
-// A setup run as root through sudo crashes: the dump is a file of the desktop user's in that
-// user's Documents folder, and never lands where a folder the user linked elsewhere leads.
-TEST(CrashForDesktopUserTest, TheDumpIsTheUsersAndNeverFollowsALinkedFolder) {
+// Root crashes with its places in a folder the desktop user controls: the dump, which holds what
+// root held (its environment, a proxy's password), stays root's alone and is never handed to the
+// user, and it never lands where a folder the user linked elsewhere leads.
+TEST(CrashForDesktopUserTest, RootsDumpStaysRootsAloneAndNeverFollowsALinkedFolder) {
     if (!testing::TestDesktopUser::RootRun()) {
         GTEST_SKIP() << "the report service signs with root's test authority";
     }
     testing::TemporaryFolder folder;
     testing::TestDesktopUser user(folder.Path());
     ASSERT_TRUE(user.Ready());
+    user.Environment().Set("HOME", user.Home());
     testing::ReportService service;
     ASSERT_TRUE(service.Start()) << service.Error();
     const std::string productFolder = user.Home() + "/Documents/Norvik Zentaro Downloader";
@@ -267,11 +270,40 @@ TEST(CrashForDesktopUserTest, TheDumpIsTheUsersAndNeverFollowsALinkedFolder) {
     struct stat info {};
     ASSERT_EQ(lstat((productFolder + "/install.dmp").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(info.st_uid, user.Uid());
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(
+        user.AsUser([&] { return open((productFolder + "/install.dmp").c_str(), O_RDONLY) >= 0; }));
     const std::vector<testing::CapturedRequest> requests = service.Requests();
     ASSERT_EQ(requests.size(), 2u);
     const std::vector<testing::FormPart> parts = testing::MultipartParts(requests[1]);
     EXPECT_FALSE(testing::FindPart(parts, "crash_dump").content.empty());
+}
+
+// The root helper's dump, which holds what the helper held, goes to root's own folder under the
+// system root, root's alone, and nothing of it reaches the desktop user's places.
+TEST(CrashForDesktopUserTest, TheRootHelpersDumpStaysInRootsOwnFolder) {
+    if (!testing::TestDesktopUser::RootRun()) {
+        GTEST_SKIP() << "the report service signs with root's test authority";
+    }
+    testing::TemporaryFolder folder;
+    testing::TestDesktopUser user(folder.Path());
+    ASSERT_TRUE(user.Ready());
+    user.Environment().Set("HOME", user.Home());
+    testing::ReportService service;
+    ASSERT_TRUE(service.Start()) << service.Error();
+    const pid_t probe =
+        SpawnProbe({"null-write", service.Url(kCrashReportPath), "--as-root-helper", "--no-log"});
+    ASSERT_EQ(probe > 0 ? EndOf(probe, seconds(60)) : kTimedOut, SIGSEGV);
+    const std::string crashFolder = user.SystemRootFolder() + "/var/lib/norvik-setup/crash";
+    struct stat info {};
+    ASSERT_EQ(lstat(crashFolder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(lstat((crashFolder + "/install.dmp").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_uid, 0u);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(testing::PathExists(user.Home() + "/Documents/Norvik Zentaro Downloader"));
 }
 
 }  // namespace

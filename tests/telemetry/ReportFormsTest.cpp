@@ -71,13 +71,14 @@ TEST(ReportFormsTest, RefusedConnectionGivesLibcurlsCode) {
     EXPECT_EQ(PostStatisticsForm(url, "{}", "7", response), CURLE_COULDNT_CONNECT);
 }
 
-// A crash of a setup run as root through sudo: the attachments lie in the desktop user's home.
-TEST(ReportFormsTest, CrashUploadAttachesOnlyTheUsersOwnFilesAndNoLinks) {
+// A crash report whose attachments lie in a folder of the desktop user's: root attaches only its
+// own files and follows no link the user planted; the user's own process follows the user's link.
+TEST(ReportFormsTest, CrashUploadAttachesOnlyTheProcesssOwnFilesAndNoLinks) {
     testing::TemporaryFolder folder;
     testing::TestDesktopUser user(folder.Path());
     ASSERT_TRUE(user.Ready());
     const std::string documents = user.Home() + "/Documents";
-    ASSERT_EQ(MakeFolderTree(documents), 0);
+    ASSERT_TRUE(user.AsUser([&] { return MakeFolderTree(documents) == 0; }));
     const std::string log = documents + "/install.log";
     {
         const OpenedFile file = OpenForWriting(log, WriteMode::Append);
