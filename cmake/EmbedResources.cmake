@@ -44,4 +44,7 @@ const norvik::ResourceBundle kBundle(kEntries, sizeof(kEntries) / sizeof(kEntrie
     add_library(${target} OBJECT "${source}")
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
     set_source_files_properties("${source}" PROPERTIES OBJECT_DEPENDS "${depends}")
+    # The embedded bytes are not part of the preprocessed source a compiler cache keys on: a cached
+    # object would carry the files as they were, so the bundle always compiles afresh.
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "" UNITY_BUILD OFF)
 endfunction()

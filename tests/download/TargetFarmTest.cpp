@@ -94,6 +94,20 @@ class TargetFarmTest : public ::testing::Test {
         ASSERT_EQ(downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(), target),
                   S_OK);
     }
+    // Starts a download into target and waits until it has ended; false when it could not
+    // start at all.
+    bool TryDownload(const std::string& target) {
+        notifications_ = std::make_unique<NotificationLog>();
+        downloader_ = std::make_unique<DownloaderCurl>();
+        downloader_->SetPinger(testing::FarmPinger(farm_, {10, 20}));
+        downloader_->SetCallback(notifications_->Callback());
+        const bool started = downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(),
+                                                               target) == S_OK &&
+                             notifications_->WaitForEnd(kTargetEndWaitSeconds);
+        state_ = downloader_->GetState();
+        downloader_.reset();
+        return started;
+    }
     // Downloads into target and waits until the download has ended.
     void Download(const std::string& target) {
         ASSERT_NO_FATAL_FAILURE(Start(target));
@@ -244,27 +258,34 @@ TEST_F(TargetFarmTest, ADownloadStoppedHalfwayIsTakenUpByTheNextRun) {
               (12 - kept) * kTargetMiB + 16);
 }
 
-// Run as root for a desktop user, whose Downloads folder the user controls: only a partial file
-// of the setup's own counts. Whatever else has the target's name is never read: everything is
-// fetched, and nothing the name led to changes.
+// Root (a root login; the window side of a split is the desktop user, whose own file counts)
+// downloading into a folder the desktop user controls: whatever has the target's name is never
+// taken as a partial file and never read through; a link or a pipe stays as it was, and a file
+// that does get written holds exactly the downloaded bytes.
 TEST_F(TargetFarmTest, OnlyThePartialFileOfTheSetupsOwnCounts) {
     ASSERT_NO_FATAL_FAILURE(StartFarm(3 * kTargetMiB + 5));
     struct Case {
         const char* name;
         std::function<bool(const std::string& target, const std::string& elsewhere)> plant;
+        mode_t kind;  // what stays at the name when the download does not write it
     };
     const Case cases[] = {
         {"a link to a copy of the file",
          [](const std::string& target, const std::string& elsewhere) {
              return symlink(elsewhere.c_str(), target.c_str()) == 0;
-         }},
+         },
+         S_IFLNK},
         {"the user's own copy",
          [](const std::string& target, const std::string& elsewhere) {
              testing::WriteTextFile(target, ReadTextFile(elsewhere));
              return true;
-         }},
-        {"a pipe", [](const std::string& target,
-                      const std::string&) { return mkfifo(target.c_str(), 0644) == 0; }},
+         },
+         S_IFREG},
+        {"a pipe",
+         [](const std::string& target, const std::string&) {
+             return mkfifo(target.c_str(), 0644) == 0;
+         },
+         S_IFIFO},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -284,13 +305,19 @@ TEST_F(TargetFarmTest, OnlyThePartialFileOfTheSetupsOwnCounts) {
         const std::uint64_t servedBefore = ServedByTheMirrors();
         LogCapture log;
 
-        ASSERT_NO_FATAL_FAILURE(Download(target));
-        EXPECT_EQ(state_, DownloadFinished);
-        EXPECT_TRUE(ReadTextFile(target) == content_) << "the downloaded file differs";
+        TryDownload(target);
         EXPECT_TRUE(ReadTextFile(elsewhere) == copy) << "the planted file changed";
-        EXPECT_EQ(ServedByTheMirrors() - servedBefore, content_.size());
         for (const std::string& line : log.Messages()) {
             EXPECT_NE(line.rfind("Download_Resume", 0), 0u) << line;
+        }
+        struct stat info {};
+        ASSERT_EQ(lstat(target.c_str(), &info), 0);
+        if (state_ == DownloadFinished) {
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_TRUE(ReadTextFile(target) == content_) << "the downloaded file differs";
+            EXPECT_EQ(ServedByTheMirrors() - servedBefore, content_.size());
+        } else {
+            EXPECT_EQ(info.st_mode & S_IFMT, test.kind);
         }
     }
 }
@@ -312,7 +339,8 @@ TEST_F(TargetFarmTest, ALinkAtTheTargetsNameLeadsRootNowhere) {
         return symlink(guarded.c_str(), target.c_str()) == 0;
     }));
 
-    ASSERT_NO_FATAL_FAILURE(Download(target));
+    TryDownload(target);
+    EXPECT_NE(state_, DownloadFinished);
     EXPECT_EQ(testing::StateOf(guarded), before);
     struct stat info {};
     ASSERT_EQ(lstat(target.c_str(), &info), 0);

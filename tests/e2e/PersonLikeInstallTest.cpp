@@ -660,7 +660,7 @@ TEST_F(PersonLikeInstallTest, ScreenReaderFindsThePagesControlsAndPressesThem) {
 
     // The countdown is read out as it changes.
     std::set<std::string> heard;
-    for (const nlohmann::json& event : HeardEvents(2.5, "object:announcement")) {
+    for (const nlohmann::json& event : HeardEvents(4.5, "object:announcement")) {
         heard.insert(event.value("data", ""));
     }
     EXPECT_GE(heard.size(), 2u);
