@@ -38,19 +38,6 @@ std::atomic<std::int32_t> unpackError{0};
 std::mutex programPathMutex;
 std::wstring programPathValue;
 
-void SetProgramPathValue(const std::wstring& path) {
-    std::lock_guard<std::mutex> lock(programPathMutex);
-    programPathValue = path;
-}
-
-void SetUnpackError(std::int32_t error) {
-    unpackError = error;
-}
-
-void SetUnpackError(UnpackError error) {
-    unpackError = static_cast<std::int32_t>(error);
-}
-
 void Report(const SetupProgressCallback& progress, std::int32_t kind, std::int32_t value) {
     if (progress) {
         progress(kind, value, 0);
@@ -61,12 +48,12 @@ void ReportFailure(const SetupProgressCallback& progress, UnpackError value) {
     Report(progress, kProgressUnpackFailed, static_cast<std::int32_t>(value));
 }
 
-// Keeps the error for GetUnpackError and tells the caller; most failures show as a setup file
-// error whatever their stored cause.
-void Fail(const SetupProgressCallback& progress, UnpackError stored,
-          UnpackError reported = UnpackError::SetupFileError) {
-    SetUnpackError(stored);
+// Tells the caller and gives the failed result; most failures show as a setup file error
+// whatever their stored cause.
+UnpackResult Fail(const SetupProgressCallback& progress, const std::wstring& folder,
+                  UnpackError stored, UnpackError reported = UnpackError::SetupFileError) {
     ReportFailure(progress, reported);
+    return UnpackResult{E_FAIL, static_cast<std::int32_t>(stored), folder};
 }
 
 bool IsFolder(const std::string& path) {
@@ -114,11 +101,9 @@ std::wstring ChooseProgramFolder(const wchar_t* programPath, const SetupFileHead
             folder = programPath;
             MakeProgramFolderTree(folder);
         }
-        SetProgramPathValue(programPath);
         LogLine("StrCpyW lpszProgram. \n");
     } else {
         GetProgramPath(folder, ToWide(HeaderText(header.folderName)), true, header.isX64 != 0);
-        SetProgramPathValue(folder);
         LogLine("GetProgramPath lpszProgram. \n");
     }
     return folder;
@@ -168,13 +153,10 @@ bool MoveIntoProgramFolder(const StagingFolder& staging, const std::string& prog
     return outcome.replaced;
 }
 
-}  // namespace
-
-HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback progress,
-                        const wchar_t* programPath, bool removeTempFolder, bool writeUninstaller) {
+UnpackResult Unpack(const wchar_t* setupFilePath, const SetupProgressCallback& progress,
+                    const wchar_t* programPath, bool removeTempFolder, bool writeUninstaller) {
     if (setupFilePath == nullptr) {
-        SetUnpackError(UnpackError::PointNull);
-        return E_POINTER;
+        return UnpackResult{E_POINTER, static_cast<std::int32_t>(UnpackError::PointNull), {}};
     }
     Report(progress, kProgressUnpackStarted, 0);
 
@@ -185,57 +167,54 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
         }
         const std::int32_t error = openError == ENOENT ? -1 : openError;
         ReportFailure(progress, UnpackError::SetupFileError);
-        SetUnpackError(error);
         LogLine("Open file error %d.\n", error);
-        return E_FAIL;
+        return UnpackResult{E_FAIL, error, {}};
     }
     const int setupFd = setupFile.fd.Get();
     std::int32_t headerOffset = 0;
     std::int32_t fileLength = 0;
     if (!LocateSetupFileHeader(setupFd, headerOffset, fileLength)) {
-        Fail(progress, UnpackError::OffsetError);
+        const UnpackResult failed = Fail(progress, {}, UnpackError::OffsetError);
         LogLine("Offset error %d  Offset - %d  file length- %d.\n",
                 static_cast<int>(UnpackError::OffsetError), headerOffset, fileLength);
-        return E_FAIL;
+        return failed;
     }
     SetupFileHeader header = MakeSetupFileHeader();
     ReadFileRegion(setupFd, headerOffset, kSetupFileHeaderSize, &header);
 
     if (programPath == nullptr && !IsPlainFolderName(ToWide(HeaderText(header.folderName)))) {
-        Fail(progress, UnpackError::OffsetError);
+        const UnpackResult failed = Fail(progress, {}, UnpackError::OffsetError);
         LogLine("Folder name error %d  name - %s.\n", static_cast<int>(UnpackError::OffsetError),
                 PrintableName(HeaderText(header.folderName)).c_str());
-        return E_FAIL;
+        return failed;
     }
     const std::wstring folder = ChooseProgramFolder(programPath, header);
+    // What GetProgramPathValue tells: the caller's folder even where it was too long to use.
+    const std::wstring chosen = programPath != nullptr ? std::wstring(programPath) : folder;
     const std::string narrowFolder = ToNarrow(folder);
     LogLine("lpszProgram path :%s \n", narrowFolder.c_str());
     if (!IsUsableProgramFolder(narrowFolder)) {
         if (IsFolder(narrowFolder)) {
             LogLine("UnpackSetupFile : other users can change the program folder.\n");
         }
-        Fail(progress, UnpackError::DirWriteError, UnpackError::DirWriteError);
-        return E_FAIL;
+        return Fail(progress, chosen, UnpackError::DirWriteError, UnpackError::DirWriteError);
     }
     if (IsRootOrHomeOrAboveAHome(narrowFolder)) {
         LogLine(
             "UnpackSetupFile : the program folder is \"/\", a home folder or one above a "
             "home.\n");
-        Fail(progress, UnpackError::DirWriteError, UnpackError::DirWriteError);
-        return E_FAIL;
+        return Fail(progress, chosen, UnpackError::DirWriteError, UnpackError::DirWriteError);
     }
     // The uninstaller region is checked here too, so a setup file cut short fails before
     // anything is extracted.
     if (!RegionLiesInFile(header.archiveOffset, header.archiveSize, fileLength) ||
         !RegionLiesInFile(header.uninstallOffset, header.uninstallSize, fileLength)) {
-        Fail(progress, UnpackError::ReadFileError);
-        return E_FAIL;
+        return Fail(progress, chosen, UnpackError::ReadFileError);
     }
     // Reserved but never touched: the kernel copies the archive straight from the setup file.
     ArchiveBuffer archive;
     if (!archive.Allocate(static_cast<std::size_t>(header.archiveSize) + 1)) {
-        Fail(progress, UnpackError::MallocBrror);
-        return E_FAIL;
+        return Fail(progress, chosen, UnpackError::MallocBrror);
     }
     LogLine("Buffer Info: Start(%d), size(%d), pBuffer(%08X).\n", header.archiveOffset,
             header.archiveSize,
@@ -247,8 +226,7 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
     const StagingFolder staging(resolvedFolder);
     if (!staging.Ready()) {
         LogLine("UnpackSetupFile : no staging folder can be made beside the program folder.\n");
-        Fail(progress, UnpackError::DirWriteError, UnpackError::DirWriteError);
-        return E_FAIL;
+        return Fail(progress, chosen, UnpackError::DirWriteError, UnpackError::DirWriteError);
     }
     C7ZOperator extraction;
     extraction.SetCallback(progress);
@@ -260,26 +238,48 @@ HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback prog
         LogLine("Failed unpack file.\n");
         LogLine("Install path %s.\n", narrowFolder.c_str());
         LogLine("UnZip error :%s.\n", errorText.c_str());
-        Fail(progress, UnpackError::UnzipFileError);
-        return E_FAIL;
+        return Fail(progress, chosen, UnpackError::UnzipFileError);
     }
     LogLine("Finish unpack file.\n");
     std::vector<unsigned char> uninstaller(static_cast<std::size_t>(header.uninstallSize));
     if (!ReadFileRegion(setupFd, header.uninstallOffset, header.uninstallSize,
                         uninstaller.data())) {
-        Fail(progress, UnpackError::ReadFileError);
-        return E_FAIL;
+        return Fail(progress, chosen, UnpackError::ReadFileError);
     }
     archive.Release();
     if (writeUninstaller) {
         WriteUninstaller(ToWide(staging.Path()), uninstaller, header);
     }
     if (!MoveIntoProgramFolder(staging, resolvedFolder)) {
-        Fail(progress, UnpackError::InstallFileError);
-        return E_FAIL;
+        return Fail(progress, chosen, UnpackError::InstallFileError);
     }
     Report(progress, kProgressUnpackFinished, 0);
-    return S_OK;
+    return UnpackResult{S_OK, 0, chosen};
+}
+
+}  // namespace
+
+UnpackResult UnpackSetupFileWithResult(const wchar_t* setupFilePath,
+                                       const SetupProgressCallback& progress,
+                                       const wchar_t* programPath, bool removeTempFolder,
+                                       bool writeUninstaller) {
+    UnpackResult result =
+        Unpack(setupFilePath, progress, programPath, removeTempFolder, writeUninstaller);
+    if (result.error != 0) {
+        unpackError = result.error;
+    }
+    if (!result.programFolder.empty()) {
+        std::lock_guard<std::mutex> lock(programPathMutex);
+        programPathValue = result.programFolder;
+    }
+    return result;
+}
+
+HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback progress,
+                        const wchar_t* programPath, bool removeTempFolder, bool writeUninstaller) {
+    return UnpackSetupFileWithResult(setupFilePath, progress, programPath, removeTempFolder,
+                                     writeUninstaller)
+        .result;
 }
 
 void GetProgramPath(std::wstring& out, const std::wstring& name, bool create, bool isX64) {

@@ -38,6 +38,20 @@ enum class UnpackError : std::int32_t {
 HRESULT UnpackSetupFile(const wchar_t* setupFilePath, SetupProgressCallback progress,
                         const wchar_t* programPath, bool removeTempFolder, bool writeUninstaller);
 
+// What one unpack came to.
+struct UnpackResult {
+    HRESULT result = E_FAIL;
+    std::int32_t error = 0;      // on failure, the error GetUnpackError() then tells; else 0
+    std::wstring programFolder;  // the program folder it chose; empty when it chose none
+};
+
+// UnpackSetupFile, its outcome as a value. GetUnpackError() and GetProgramPathValue() read the
+// last such outcome, for the callers that ask for them afterwards.
+UnpackResult UnpackSetupFileWithResult(const wchar_t* setupFilePath,
+                                       const SetupProgressCallback& progress,
+                                       const wchar_t* programPath, bool removeTempFolder,
+                                       bool writeUninstaller);
+
 // The default program folder: Program Files (the 64-bit one for a 64-bit product on a 64-bit
 // system) joined with name, made when create is set. Empty when the path would not fit 260
 // characters or name is not one plain folder name.

@@ -90,10 +90,11 @@ class LocalMachineSteps final : public IMachineSteps {
             outcome.unpackError = EACCES;
             return outcome;
         }
-        outcome.result =
-            UnpackSetupFile(ToWide(copyPath_).c_str(), progress, programFolder.c_str(), true, true);
-        outcome.unpackError = GetUnpackError();
-        outcome.programFolder = GetProgramPathValue();
+        const UnpackResult unpacked = UnpackSetupFileWithResult(ToWide(copyPath_).c_str(), progress,
+                                                                programFolder.c_str(), true, true);
+        outcome.result = unpacked.result;
+        outcome.unpackError = unpacked.error;
+        outcome.programFolder = unpacked.programFolder;
         if (outcome.result >= 0) {
             unpackedFolder_ = outcome.programFolder;
         }

@@ -191,4 +191,10 @@ extern "C" const char* __tsan_default_suppressions() {
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
+
+// The program's standard error says what the program says: the tally of suppressed leaks is not
+// added to it at exit.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 #endif

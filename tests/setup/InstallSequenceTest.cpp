@@ -449,8 +449,7 @@ TEST_F(InstallTest, WindowSideAsTheDesktopUserInstallsThroughTheRootHelperAndLau
     }
     const TestPackage package = MakeTestPackage("v1", ProductFiles{});
     ASSERT_TRUE(package.farm->Start()) << package.farm->Error();
-    const std::unique_ptr<InstallSequence> sequence =
-        MakeSequenceThroughHelper(package, InstallPacing{});
+    std::unique_ptr<InstallSequence> sequence = MakeSequenceThroughHelper(package, InstallPacing{});
     const InstallRequest request = Request();
     const std::string program = ProgramFolder();
     const std::string target = DownloadTarget();
@@ -523,6 +522,7 @@ TEST_F(InstallTest, WindowSideAsTheDesktopUserInstallsThroughTheRootHelperAndLau
              "Write Setup Cfg Flag : 3, root(Norvik Zentaro Downloader), key(cfg_flag).\n",
              "Finish(AfterInstall)",
              "Run Qix!!! " + program + "/Norvik Zentaro Downloader.exe"}));
+        sequence.reset();  // its threads end before the window side does
         return !::testing::Test::HasFailure();
     }));
     const nlohmann::json report = ReceivedReport();
@@ -1006,11 +1006,12 @@ TEST_F(InstallTest, RootsFilesThatTheUsersPlacesLinkToStayRoots) {
             lchown(path.c_str(), desktopUser.Uid(), desktopUser.Gid());
         }
         const testing::FileState before = testing::StateOf(rootsFile);
-        const std::unique_ptr<InstallSequence> sequence = MakeSequenceThroughHelper(package);
+        std::unique_ptr<InstallSequence> sequence = MakeSequenceThroughHelper(package);
         const InstallRequest request = Request();
         EXPECT_TRUE(testing::RunAsAccount(desktopUser.Uid(), desktopUser.Gid(), [&] {
             sequence->DoInstall(request);
             EXPECT_EQ(observer_.Finished(), c.installs);
+            sequence.reset();  // its threads end before the window side does
             return !::testing::Test::HasFailure();
         }));
         EXPECT_EQ(testing::StateOf(rootsFile), before);

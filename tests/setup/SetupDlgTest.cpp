@@ -785,9 +785,11 @@ TEST_F(SetupWindowTest, InstallShowsTheRevealThenTheFinishedPageWhoseButtonLaunc
         loaded.Load();
         return std::cref(loaded);
     }();
-    std::atomic<bool> finish{false};
-    PlayInstall([&](IInstallObserver& observer) {
-        SucceedInstall(observer, finish, [this] { return Closing(); });
+    // Shared with the install thread, which may outlive this body until the window goes.
+    const auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool>& finish = *finished;
+    PlayInstall([this, finished](IInstallObserver& observer) {
+        SucceedInstall(observer, *finished, [this] { return Closing(); });
     });
     Run([&](HeadlessWindowHost& window) {
         window.Click(311, 374);
@@ -907,9 +909,10 @@ TEST_F(SetupWindowTest, LinksOpenTheirPagesWithTheClientIdThroughTheOpener) {
 }
 
 TEST_F(SetupWindowTest, ClosingWhileFramesPaintAndInstallRunIsClean) {
-    std::atomic<bool> finish{false};
-    PlayInstall([&](IInstallObserver& observer) {
-        SucceedInstall(observer, finish, [this] { return Closing(); });
+    // Shared with the install thread, which may outlive this body until the window goes.
+    const auto finished = std::make_shared<std::atomic<bool>>(false);
+    PlayInstall([this, finished](IInstallObserver& observer) {
+        SucceedInstall(observer, *finished, [this] { return Closing(); });
     });
     answerBox_ = [](HeadlessWindowHost& box) { box.Click(250, 183); };
     Run([&](HeadlessWindowHost& window) {
