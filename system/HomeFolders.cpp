@@ -2,7 +2,6 @@
 
 #include <pwd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <optional>

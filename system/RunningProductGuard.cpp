@@ -4,12 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <optional>
 
 #include "platform/DesktopUser.h"
 #include "platform/TextCodec.h"
+#include "platform/files/ResolvedPath.h"
 #include "platform/process/ProcessEnding.h"
 
 namespace norvik {
@@ -35,11 +34,6 @@ bool CarriesName(const RunningProcess& process, const std::string& name) {
     return NameFromProgram(process, name) || NameFromFirstArgument(process, name);
 }
 
-std::string CanonicalPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
-
 // An absolute path with its folder part resolved (links, "..", "."); the file name is kept as it
 // is, so a link named like a program counts where the link lies. Empty for a relative path or when
 // the folder does not exist.
@@ -48,7 +42,7 @@ std::string CanonicalFolderPath(const std::string& path) {
         return {};
     }
     const std::size_t slash = path.find_last_of('/');
-    const std::string folder = CanonicalPath(slash == 0 ? "/" : path.substr(0, slash));
+    const std::string folder = ResolvedPath(slash == 0 ? "/" : path.substr(0, slash));
     if (folder.empty()) {
         return {};
     }
@@ -101,7 +95,7 @@ void RunningProductGuard::CloseRunningProducts() const {
 bool RunningProductGuard::KillProcessByName(const std::wstring& exeName) const {
     const std::string name = ToNarrow(exeName);
     const bool onlyInProgramFolder = SameName(name, kSharedProgramName);
-    const std::string folder = onlyInProgramFolder ? CanonicalPath(ToNarrow(programFolder_)) : "";
+    const std::string folder = onlyInProgramFolder ? ResolvedPath(ToNarrow(programFolder_)) : "";
     const std::vector<uid_t> owners = OwnersToEnd();
     const auto matches = [&](const RunningProcess& process) {
         return onlyInProgramFolder ? CarriesNameInside(process, name, folder)

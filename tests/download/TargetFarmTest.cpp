@@ -85,25 +85,21 @@ class TargetFarmTest : public ::testing::Test {
                                           ToWide(folder_ / "setup.cfg")));
         manifest_ = ReadTextFile(folder_ / "setup.cfg");
     }
-    // Starts a download into target as the setup does.
-    void Start(const std::string& target) {
+    // Makes a downloader as the setup does and hands it the manifest and target.
+    HRESULT Begin(const std::string& target) {
         notifications_ = std::make_unique<NotificationLog>();
         downloader_ = std::make_unique<DownloaderCurl>();
         downloader_->SetPinger(testing::FarmPinger(farm_, {10, 20}));
         downloader_->SetCallback(notifications_->Callback());
-        ASSERT_EQ(downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(), target),
-                  S_OK);
+        return downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(), target);
     }
+    // Starts a download into target as the setup does.
+    void Start(const std::string& target) { ASSERT_EQ(Begin(target), S_OK); }
     // Starts a download into target and waits until it has ended; false when it could not
     // start at all.
     bool TryDownload(const std::string& target) {
-        notifications_ = std::make_unique<NotificationLog>();
-        downloader_ = std::make_unique<DownloaderCurl>();
-        downloader_->SetPinger(testing::FarmPinger(farm_, {10, 20}));
-        downloader_->SetCallback(notifications_->Callback());
-        const bool started = downloader_->LoadConfigFromMemory(manifest_.c_str(), manifest_.size(),
-                                                               target) == S_OK &&
-                             notifications_->WaitForEnd(kTargetEndWaitSeconds);
+        const bool started =
+            Begin(target) == S_OK && notifications_->WaitForEnd(kTargetEndWaitSeconds);
         state_ = downloader_->GetState();
         downloader_.reset();
         return started;
