@@ -195,10 +195,21 @@ TEST(IconRefresherTest, RefreshesRunInOrderOffTheCallersThreadAndRebuildAfterThe
 // size is never left raised.
 TEST(IconRefresherTest, RefreshesAskedForRunBeforeTheRefresherGoes) {
     RefreshRecord record;
+    std::promise<void> secondAsked;
+    const std::shared_future<void> asked = secondAsked.get_future().share();
+    const std::function<void()> hold = record.Step("hold");
     {
-        IconRefresher refresher(record.Step("hold"), record.Step("rebuild"));
+        // The first refresh holds until the second is asked for, as a refresh asked for while
+        // one runs would find it, so the caches are rebuilt once, after both.
+        IconRefresher refresher(
+            [hold, asked] {
+                asked.wait();
+                hold();
+            },
+            record.Step("rebuild"));
         refresher.Post();
         refresher.Post();
+        secondAsked.set_value();
     }
     EXPECT_EQ(record.Steps(), (std::vector<std::string>{"hold", "hold", "rebuild"}));
 }
